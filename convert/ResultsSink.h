@@ -1,0 +1,26 @@
+// Where the walkers put the lines they make.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sw::convert {
+
+class ResultsSink {
+public:
+    virtual ~ResultsSink() = default;
+    virtual void clear() = 0;
+    // Adds one line (no line break of its own) as the new last result.
+    virtual void append(std::string line) = 0;
+};
+
+// Results kept in a vector: the command-line converter's list, and the tests'.
+class VectorResults final : public ResultsSink {
+public:
+    void clear() override { lines.clear(); }
+    void append(std::string line) override { lines.push_back(std::move(line)); }
+
+    std::vector<std::string> lines;
+};
+
+} // namespace sw::convert

@@ -1,0 +1,91 @@
+#include "convert/SqlWriter.h"
+
+namespace sw::convert {
+namespace {
+
+// Appends `text` with every occurrence of `quote` written twice.
+void appendDoubling(std::string& out, std::string_view text, char quote)
+{
+    for (const char c : text) {
+        out += c;
+        if (c == quote)
+            out += quote;
+    }
+}
+
+bool doublesInsideNames(std::string_view delimiter)
+{
+    return delimiter == "'" || delimiter == "\"" || delimiter == "`" || delimiter == "[";
+}
+
+void appendName(std::string& out, std::string_view name, std::string_view delimiter, std::string_view closing)
+{
+    out += delimiter;
+    if (doublesInsideNames(delimiter))
+        appendDoubling(out, name, closing.front());
+    else
+        out += name;
+    out += closing;
+}
+
+} // namespace
+
+std::string ClosingDelimiter(std::string_view delimiter)
+{
+    if (delimiter == "(")
+        return ")";
+    if (delimiter == "[")
+        return "]";
+    if (delimiter == "{")
+        return "}";
+    if (delimiter == "<")
+        return ">";
+    return std::string(delimiter);
+}
+
+std::string DelimitName(std::string_view name, std::string_view delimiter)
+{
+    std::string out;
+    appendName(out, name, delimiter, ClosingDelimiter(delimiter));
+    return out;
+}
+
+std::string FormatCreateTable(std::string_view tableName, std::string_view delimiter, int fieldCount,
+                              bool semicolon)
+{
+    const std::string closing = ClosingDelimiter(delimiter);
+    std::string line = "CREATE TABLE ";
+    appendName(line, tableName, delimiter, closing);
+    line += " (";
+    for (int field = 1; field <= fieldCount; ++field) {
+        appendName(line, "fld" + std::to_string(field), delimiter, closing);
+        line += " text,";
+    }
+    if (fieldCount > 0)
+        line.pop_back();
+    line += ")";
+    if (semicolon)
+        line += ";";
+    return line;
+}
+
+std::string FormatInsert(std::string_view tableName, std::string_view delimiter,
+                         const std::vector<std::string>& cellTexts, bool semicolon)
+{
+    std::string line = "INSERT INTO ";
+    appendName(line, tableName, delimiter, ClosingDelimiter(delimiter));
+    line += " VALUES (";
+    for (const std::string& text : cellTexts) {
+        line += '\'';
+        appendDoubling(line, text, '\'');
+        line += "',";
+    }
+    if (!cellTexts.empty())
+        line.pop_back();
+    line += ")";
+    if (semicolon)
+        line += ";";
+    return line;
+}
+
+} // namespace sw::convert

@@ -1,0 +1,57 @@
+// A worksheet as the walkers see it: used range, selection, name and cells.
+#pragma once
+
+#include "convert/excel/Cell.h"
+#include "convert/excel/Range.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sw::excel {
+
+class Worksheet {
+public:
+    virtual ~Worksheet() = default;
+
+    // The tab name.
+    [[nodiscard]] virtual std::string name() const = 0;
+
+    // The rectangle from the first to the last used cell (a cell with a value or a style of
+    // its own); A1 for an empty sheet. Throws ServerError for a sheet without cells (a chart).
+    [[nodiscard]] virtual Range UsedRange() = 0;
+
+    // Makes this the selected sheet. Throws ServerError when the sheet cannot be selected.
+    virtual void Select() = 0;
+
+    // The single cell at (row, column), both 1-based. Throws ServerError outside the sheet.
+    [[nodiscard]] Range Cells(int32_t row, int32_t column);
+
+    // Value, format and displayed text of one cell; an empty Cell where nothing is stored.
+    // Coordinates are inside the sheet (callers check them).
+    [[nodiscard]] virtual Cell cell(int32_t row, int32_t column) const = 0;
+
+    // The displayed text of one cell. Readers override it when they can skip the rest.
+    [[nodiscard]] virtual std::string cellText(int32_t row, int32_t column) const;
+
+    // Replaces `texts` with the displayed texts of columns first..last of one row. The
+    // walkers read through this; readers override it to fetch a row at once.
+    virtual void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
+                          std::vector<std::string>& texts) const;
+};
+
+// A chart sheet: it has a name and can be active, but holds no cells.
+class ChartSheet final : public Worksheet {
+public:
+    explicit ChartSheet(std::string name) : m_name(std::move(name)) {}
+
+    [[nodiscard]] std::string name() const override { return m_name; }
+    [[nodiscard]] Range UsedRange() override;
+    void Select() override {}
+    [[nodiscard]] Cell cell(int32_t row, int32_t column) const override;
+
+private:
+    std::string m_name;
+};
+
+} // namespace sw::excel

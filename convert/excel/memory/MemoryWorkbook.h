@@ -1,0 +1,79 @@
+// Workbooks held in memory: test data, and the server's stand-in before a file is read.
+#pragma once
+
+#include "convert/excel/Application.h"
+#include "convert/excel/Workbook.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace sw::excel::memory {
+
+class MemoryWorksheet final : public Worksheet {
+public:
+    explicit MemoryWorksheet(std::string name) : m_name(std::move(name)) {}
+
+    // Stores a text cell showing `text`; an empty text still counts as a used cell.
+    MemoryWorksheet& setText(int32_t row, int32_t column, std::string text);
+    // Stores a cell with every detail.
+    MemoryWorksheet& setCell(int32_t row, int32_t column, Cell cell);
+    // Fills a block row by row from its top-left corner.
+    MemoryWorksheet& setRows(int32_t row, int32_t column, const std::vector<std::vector<std::string>>& rows);
+    // Makes Select throw with this description.
+    void failSelect(std::string description) { m_selectFailure = std::move(description); }
+    // Makes every read of that row throw with this description.
+    void failOnRow(int32_t row, std::string description) { m_rowFailures[row] = std::move(description); }
+
+    [[nodiscard]] std::string name() const override { return m_name; }
+    [[nodiscard]] Range UsedRange() override;
+    void Select() override;
+    [[nodiscard]] Cell cell(int32_t row, int32_t column) const override;
+    [[nodiscard]] int selectCount() const { return m_selects; }
+
+private:
+    std::string m_name;
+    std::map<std::pair<int32_t, int32_t>, Cell> m_cells;
+    std::optional<std::string> m_selectFailure;
+    std::map<int32_t, std::string> m_rowFailures;
+    int m_selects = 0;
+};
+
+class MemoryWorkbook final : public Workbook {
+public:
+    explicit MemoryWorkbook(std::string name = "Book1.xlsx") : m_name(std::move(name)) {}
+
+    // Adds a worksheet behind the others; the first sheet added is active.
+    MemoryWorksheet& addWorksheet(std::string name);
+    // Adds a chart sheet: it is no worksheet but can be active.
+    void addChartSheet(std::string name);
+    // Makes the sheet at this tab position (0-based, chart sheets included) active.
+    void setActiveTab(size_t tab) { m_activeTab = tab; }
+
+    [[nodiscard]] std::string name() const override { return m_name; }
+    [[nodiscard]] std::vector<Worksheet*> Worksheets() override;
+    [[nodiscard]] Worksheet& ActiveSheet() override;
+
+private:
+    std::string m_name;
+    std::deque<std::variant<MemoryWorksheet, ChartSheet>> m_tabs; // deque: addresses stay put
+    size_t m_activeTab = 0;
+};
+
+// Opens copies of workbooks registered under their paths; other paths fail as missing.
+class MemoryOpener final : public WorkbookOpener {
+public:
+    void add(const std::string& path, MemoryWorkbook workbook) { m_workbooks.insert_or_assign(path, std::move(workbook)); }
+    [[nodiscard]] std::unique_ptr<Workbook> open(const std::string& path) override;
+    [[nodiscard]] const std::vector<std::string>& opened() const { return m_opened; }
+
+private:
+    std::map<std::string, MemoryWorkbook> m_workbooks;
+    std::vector<std::string> m_opened;
+};
+
+} // namespace sw::excel::memory

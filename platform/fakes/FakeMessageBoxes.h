@@ -1,0 +1,38 @@
+// Test fake: records every box shown and answers from a queue (Ok, or Yes for a question,
+// once the queue is empty).
+#pragma once
+
+#include "platform/MessageBoxes.h"
+
+#include <deque>
+#include <vector>
+
+namespace sw::platform::fakes {
+
+class FakeMessageBoxes final : public MessageBoxes {
+public:
+    MessageAnswer show(const MessageRequest& request) override
+    {
+        shown.push_back(request);
+        if (!answers.empty()) {
+            const MessageAnswer answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
+        return request.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    }
+
+    // The texts of the boxes shown, in order.
+    [[nodiscard]] std::vector<std::string> texts() const
+    {
+        std::vector<std::string> result;
+        for (const auto& request : shown)
+            result.push_back(request.text);
+        return result;
+    }
+
+    std::vector<MessageRequest> shown;
+    std::deque<MessageAnswer> answers;
+};
+
+} // namespace sw::platform::fakes

@@ -1,0 +1,181 @@
+#include "convert/Excel1.h"
+
+#include "convert/excel/ServerError.h"
+#include "convert/excel/memory/MemoryWorkbook.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace sw::convert {
+namespace {
+using excel::memory::MemoryWorkbook;
+using testing::ElementsAre;
+
+ConversionOptions options(CommandMode mode, std::string delimiter = "'", bool semicolon = false)
+{
+    ConversionOptions o;
+    o.mode = mode;
+    o.delimiter = std::move(delimiter);
+    o.semicolon = semicolon;
+    return o;
+}
+
+constexpr auto kCreate = CommandMode::CreateTableThenInsert;
+constexpr auto kInsert = CommandMode::InsertOnly;
+
+TEST(ConvertEntireWorkbookTest, WalksWorksheetsAndSkipsThoseEndingInA1)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("Sheet1").setRows(1, 1, {{"a", "b"}, {"c", "d"}});
+    book.addWorksheet("Sheet2");
+    book.addWorksheet("Sheet3").setText(1, 1, "only A1");
+    VectorResults results;
+    ConvertEntireWorkbook(book, options(kCreate, "'", true), results);
+    EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE 'Table1_Sheet1' ('fld1' text,'fld2' text);",
+                                           "INSERT INTO 'Table1_Sheet1' VALUES ('a','b');",
+                                           "INSERT INTO 'Table1_Sheet1' VALUES ('c','d');"));
+}
+
+TEST(ConvertEntireWorkbookTest, EachSheetIsItsOwnTableAndChartSheetsAreLeftOut)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("Sales 2020").setRows(1, 1, {{"a", "b"}});
+    book.addChartSheet("Chart1");
+    book.addWorksheet("Bob's").setRows(1, 1, {{"c"}, {"d"}});
+    VectorResults results;
+    ConvertEntireWorkbook(book, options(kCreate, "["), results);
+    EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE [Table1_Sales 2020] ([fld1] text,[fld2] text)",
+                                           "INSERT INTO [Table1_Sales 2020] VALUES ('a','b')",
+                                           "CREATE TABLE [Table1_Bob's] ([fld1] text)",
+                                           "INSERT INTO [Table1_Bob's] VALUES ('c')",
+                                           "INSERT INTO [Table1_Bob's] VALUES ('d')"));
+}
+
+TEST(ConvertEntireWorkbookTest, SelectsEachWalkedSheetOnly)
+{
+    MemoryWorkbook book;
+    auto& walked = book.addWorksheet("Data").setRows(1, 1, {{"a", "b"}});
+    auto& skipped = book.addWorksheet("Empty");
+    VectorResults results;
+    ConvertEntireWorkbook(book, options(kInsert), results);
+    EXPECT_EQ(walked.selectCount(), 1);
+    EXPECT_EQ(skipped.selectCount(), 0);
+}
+
+TEST(ConvertEntireWorkbookTest, ClearsResultsUnlessTold)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("S").setRows(1, 1, {{"a", "b"}});
+    VectorResults results;
+    results.append("earlier");
+    ConvertEntireWorkbook(book, options(kInsert), results, ClearResults::No);
+    EXPECT_THAT(results.lines, ElementsAre("earlier", "INSERT INTO 'Table1_S' VALUES ('a','b')"));
+    ConvertEntireWorkbook(book, options(kInsert), results);
+    EXPECT_THAT(results.lines, ElementsAre("INSERT INTO 'Table1_S' VALUES ('a','b')"));
+}
+
+TEST(ConvertEntireWorkbookTest, ErrorEndsTheWalkAndKeepsLinesMade)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("One").setRows(1, 1, {{"a", "b"}});
+    auto& two = book.addWorksheet("Two").setRows(1, 1, {{"c", "d"}, {"e", "f"}, {"g", "h"}});
+    two.failOnRow(2, "read failed");
+    book.addWorksheet("Three").setRows(1, 1, {{"i", "j"}});
+    VectorResults results;
+    EXPECT_THROW(ConvertEntireWorkbook(book, options(kInsert), results), excel::ServerError);
+    EXPECT_THAT(results.lines, ElementsAre("INSERT INTO 'Table1_One' VALUES ('a','b')",
+                                           "INSERT INTO 'Table1_Two' VALUES ('c','d')"));
+}
+
+TEST(ConvertEntireWorkbookTest, SheetThatCannotBeSelectedStopsTheWalk)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("One").setRows(1, 1, {{"a", "b"}}).failSelect("cannot select");
+    book.addWorksheet("Two").setRows(1, 1, {{"c", "d"}});
+    VectorResults results;
+    EXPECT_THROW(ConvertEntireWorkbook(book, options(kInsert), results), excel::ServerError);
+    EXPECT_TRUE(results.lines.empty());
+}
+
+TEST(ConvertActiveSheetTest, AreaStartsAtA1WhateverTheFirstUsedCell)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("Other").setRows(1, 1, {{"x", "y"}});
+    book.addWorksheet("Data").setRows(3, 3, {{"a", "b"}, {"c", "d"}});
+    book.setActiveTab(1);
+    VectorResults results;
+    ConvertActiveSheet(book, options(kCreate, ""), results);
+    EXPECT_THAT(results.lines,
+                ElementsAre("CREATE TABLE Table1 (fld1 text,fld2 text,fld3 text,fld4 text)",
+                            "INSERT INTO Table1 VALUES ('','','','')", "INSERT INTO Table1 VALUES ('','','','')",
+                            "INSERT INTO Table1 VALUES ('','','a','b')", "INSERT INTO Table1 VALUES ('','','c','d')"));
+}
+
+TEST(ConvertActiveSheetTest, EmptyActiveSheetGivesOneEmptyValue)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("Empty");
+    VectorResults results;
+    ConvertActiveSheet(book, options(kInsert), results);
+    EXPECT_THAT(results.lines, ElementsAre("INSERT INTO 'Table1' VALUES ('')"));
+}
+
+TEST(ConvertActiveSheetTest, ChartAsActiveSheetRaisesAfterClearing)
+{
+    MemoryWorkbook book;
+    book.addChartSheet("Chart1");
+    book.addWorksheet("Data").setText(1, 1, "a");
+    VectorResults results;
+    results.append("earlier");
+    try {
+        ConvertActiveSheet(book, options(kInsert), results);
+        FAIL() << "expected an error";
+    } catch (const excel::ServerError& e) {
+        EXPECT_STREQ(e.what(), "\"Chart1\" is a chart sheet: it has no cells to convert.");
+    }
+    EXPECT_TRUE(results.lines.empty());
+}
+
+TEST(ConvertBlockTest, WalksTheBlockOnItsOwnSheetAndAppends)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("Active");
+    auto& sheet = book.addWorksheet("Data");
+    sheet.setRows(1, 1, {{"a1", "b1", "c1", "d1", "e1"},
+                         {"a2", "b2", "c2", "d2", "e2"},
+                         {"a3", "b3", "c3", "d3", "e3"},
+                         {"a4", "b4", "c4", "d4", "e4"},
+                         {"a5", "b5", "c5", "d5", "e5"}});
+    VectorResults results;
+    results.append("earlier");
+    ConvertBlock(book, excel::Range(sheet, 2, 2, 5, 4), options(kCreate), results);
+    EXPECT_THAT(results.lines, ElementsAre("earlier", "CREATE TABLE 'Table1' ('fld1' text,'fld2' text,'fld3' text)",
+                                           "INSERT INTO 'Table1' VALUES ('b2','c2','d2')",
+                                           "INSERT INTO 'Table1' VALUES ('b3','c3','d3')",
+                                           "INSERT INTO 'Table1' VALUES ('b4','c4','d4')",
+                                           "INSERT INTO 'Table1' VALUES ('b5','c5','d5')"));
+}
+
+TEST(ConvertBlockTest, OneCellBlock)
+{
+    MemoryWorkbook book;
+    auto& sheet = book.addWorksheet("S");
+    sheet.setText(7, 3, "x");
+    VectorResults results;
+    ConvertBlock(book, sheet.Cells(7, 3), options(kCreate), results);
+    EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE 'Table1' ('fld1' text)", "INSERT INTO 'Table1' VALUES ('x')"));
+}
+
+TEST(ConvertBlockTest, BlocksBeyondSixteenBitsAreWalkedInFull)
+{
+    MemoryWorkbook book;
+    auto& sheet = book.addWorksheet("S");
+    sheet.setText(40000, 1, "last");
+    VectorResults results;
+    ConvertBlock(book, excel::Range(sheet, 1, 1, 40000, 1), options(kInsert), results);
+    ASSERT_EQ(results.lines.size(), 40000U);
+    EXPECT_EQ(results.lines.back(), "INSERT INTO 'Table1' VALUES ('last')");
+}
+
+} // namespace
+} // namespace sw::convert
