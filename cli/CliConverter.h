@@ -1,0 +1,42 @@
+// The command-line converter's run: every workbook in argument order, each through the same
+// walkers as the window, with the lines written as they are made.
+#pragma once
+
+#include "convert/ConversionOptions.h"
+#include "convert/excel/Application.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sw::cli {
+
+struct CliOptions {
+    convert::ConversionOptions conversion;
+    std::optional<std::string> block; // --block, with the block scope
+    std::vector<std::string> workbooks;
+    std::optional<std::string> output; // none: standard output
+};
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// Parses the command line. Returns the options, or an exit status when the run is over
+// already (--help, --version, a usage error: the text went to `out` or `err`).
+struct ParseResult {
+    std::optional<CliOptions> options;
+    int exitStatus = kExitOk;
+};
+[[nodiscard]] ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// Converts every workbook, writing each line and CR LF to `out` as it is made. A workbook that
+// fails gives one line "sheetwright-cli: PATH: MESSAGE" on `err`; the others go on. When
+// `progress` is set, a progress line on `err` is rewritten as rows are done. Returns
+// kExitFailure when any workbook failed.
+[[nodiscard]] int convertWorkbooks(const CliOptions& options, excel::WorkbookOpener& opener, std::ostream& out,
+                                   std::ostream& err, bool progress);
+
+} // namespace sw::cli

@@ -1,0 +1,43 @@
+// sheetwright-cli: converts workbooks to SQL lines from the command line.
+#include "cli/AtomicFile.h"
+#include "cli/CliConverter.h"
+#include "convert/excel/file/FileOpener.h"
+#include "convert/excel/numfmt/Renderer.h"
+
+#include <ext/stdio_filebuf.h>
+#include <iostream>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    using namespace sw;
+    std::ios::sync_with_stdio(false);
+    const cli::ParseResult parsed = cli::parseCommandLine(argc, argv, std::cout, std::cerr);
+    if (!parsed.options)
+        return parsed.exitStatus;
+    const cli::CliOptions& options = *parsed.options;
+
+    const numfmt::Renderer renderer;
+    excel::file::FileOpener opener(renderer, excel::file::standardReaders());
+    const bool progress = isatty(STDERR_FILENO) != 0;
+
+    if (!options.output) {
+        const int status = cli::convertWorkbooks(options, opener, std::cout, std::cerr, progress);
+        std::cout.flush();
+        return std::cout ? status : cli::kExitFailure;
+    }
+    try {
+        cli::AtomicFile file(*options.output);
+        __gnu_cxx::stdio_filebuf<char> buffer(file.stream(), std::ios::out);
+        std::ostream out(&buffer);
+        const int status = cli::convertWorkbooks(options, opener, out, std::cerr, progress);
+        out.flush();
+        if (!out)
+            throw std::runtime_error("cannot write \"" + *options.output + "\"");
+        file.commit();
+        return status;
+    } catch (const std::exception& e) {
+        std::cerr << "sheetwright-cli: " << e.what() << "\n";
+        return cli::kExitFailure;
+    }
+}

@@ -1,0 +1,156 @@
+#include "cli/AtomicFile.h"
+#include "cli/CliConverter.h"
+
+#include "convert/excel/memory/MemoryWorkbook.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace sw::cli {
+namespace {
+using excel::memory::MemoryWorkbook;
+
+ParseResult parse(std::vector<const char*> args, std::string* errText = nullptr)
+{
+    args.insert(args.begin(), "sheetwright-cli");
+    std::ostringstream out;
+    std::ostringstream err;
+    ParseResult result = parseCommandLine(static_cast<int>(args.size()), args.data(), out, err);
+    if (errText != nullptr)
+        *errText = err.str();
+    return result;
+}
+
+TEST(CliParseTest, DefaultsMatchTheWindow)
+{
+    const ParseResult result = parse({"a.xlsx", "b.xlsx"});
+    ASSERT_TRUE(result.options);
+    const auto& o = result.options->conversion;
+    EXPECT_EQ(o.scope, convert::Scope::EntireWorkbook);
+    EXPECT_EQ(o.mode, convert::CommandMode::CreateTableThenInsert);
+    EXPECT_EQ(o.tableName, "Table1");
+    EXPECT_EQ(o.delimiter, "'");
+    EXPECT_TRUE(o.semicolon);
+    EXPECT_EQ(result.options->workbooks, (std::vector<std::string>{"a.xlsx", "b.xlsx"}));
+    EXPECT_FALSE(result.options->output);
+}
+
+TEST(CliParseTest, OptionsAndUsageErrors)
+{
+    const ParseResult result = parse({"-s", "block", "-b", "'Sheet 2'!B2:D5", "-m", "insert", "-t", "", "-d", "[",
+                                      "--no-semicolon", "-o", "out.sql", "a.xlsx"});
+    ASSERT_TRUE(result.options);
+    EXPECT_EQ(result.options->conversion.scope, convert::Scope::Block);
+    EXPECT_EQ(result.options->block, "'Sheet 2'!B2:D5");
+    EXPECT_EQ(result.options->conversion.mode, convert::CommandMode::InsertOnly);
+    EXPECT_EQ(result.options->conversion.tableName, "");
+    EXPECT_EQ(result.options->conversion.delimiter, "[");
+    EXPECT_FALSE(result.options->conversion.semicolon);
+    EXPECT_EQ(result.options->output, "out.sql");
+
+    for (const auto& args : std::vector<std::vector<const char*>>{
+             {}, {"-s", "sideways", "a.xlsx"}, {"-s", "block", "a.xlsx"}, {"-b", "A1", "a.xlsx"}, {"--bogus", "a.xlsx"}}) {
+        const ParseResult bad = parse(args);
+        EXPECT_FALSE(bad.options);
+        EXPECT_EQ(bad.exitStatus, kExitUsage);
+    }
+    EXPECT_EQ(parse({"--help"}).exitStatus, kExitOk);
+}
+
+class CliConvertTest : public testing::Test {
+protected:
+    CliConvertTest()
+    {
+        MemoryWorkbook first("first.xlsx");
+        first.addWorksheet("S").setRows(1, 1, {{"a", "b"}});
+        first.addWorksheet("T").setRows(1, 1, {{"x", "y"}, {"z", "w"}});
+        opener.add("/w/first.xlsx", first);
+        MemoryWorkbook second("second.xlsx");
+        second.addWorksheet("S").setRows(1, 1, {{"O'Brien", "é"}});
+        opener.add("/w/second.xlsx", second);
+    }
+
+    int run(std::vector<const char*> args)
+    {
+        const ParseResult parsed = parse(std::move(args));
+        EXPECT_TRUE(parsed.options);
+        return convertWorkbooks(*parsed.options, opener, out, err, false);
+    }
+
+    excel::memory::MemoryOpener opener;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(CliConvertTest, WritesEveryWorkbooksLinesWithCrLf)
+{
+    EXPECT_EQ(run({"-m", "insert", "/w/first.xlsx", "/w/second.xlsx"}), kExitOk);
+    EXPECT_EQ(out.str(), "INSERT INTO 'Table1_S' VALUES ('a','b');\r\n"
+                         "INSERT INTO 'Table1_T' VALUES ('x','y');\r\n"
+                         "INSERT INTO 'Table1_T' VALUES ('z','w');\r\n"
+                         "INSERT INTO 'Table1_S' VALUES ('O''Brien','é');\r\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CliConvertTest, FailingWorkbookIsOneLineAndTheOthersGoOn)
+{
+    EXPECT_EQ(run({"-s", "active", "--no-semicolon", "/w/missing.xlsx", "/w/second.xlsx"}), kExitFailure);
+    EXPECT_EQ(err.str(), "sheetwright-cli: /w/missing.xlsx: Cannot open \"/w/missing.xlsx\": the file does not exist.\n");
+    EXPECT_EQ(out.str(), "CREATE TABLE 'Table1' ('fld1' text,'fld2' text)\r\nINSERT INTO 'Table1' VALUES ('O''Brien','é')\r\n");
+}
+
+TEST_F(CliConvertTest, BlockOnANamedSheetOrTheActiveOne)
+{
+    EXPECT_EQ(run({"-s", "block", "-b", "T!A2:B2", "-m", "insert", "/w/first.xlsx"}), kExitOk);
+    EXPECT_EQ(run({"-s", "block", "-b", "B1", "-m", "insert", "/w/first.xlsx"}), kExitOk);
+    EXPECT_EQ(out.str(), "INSERT INTO 'Table1' VALUES ('z','w');\r\nINSERT INTO 'Table1' VALUES ('b');\r\n");
+    EXPECT_EQ(run({"-s", "block", "-b", "Nowhere!A1", "/w/first.xlsx"}), kExitFailure);
+    EXPECT_EQ(err.str(), "sheetwright-cli: /w/first.xlsx: Workbook \"first.xlsx\" has no worksheet named \"Nowhere\".\n");
+}
+
+class AtomicFileTest : public testing::Test {
+protected:
+    AtomicFileTest() : dir(std::filesystem::temp_directory_path() / ("sw-atomic-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "out.sql") << "old";
+    }
+    ~AtomicFileTest() override { std::filesystem::remove_all(dir); }
+
+    static std::string read(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(AtomicFileTest, ReplacesOnlyOnCommit)
+{
+    {
+        AtomicFile file((dir / "out.sql").string());
+        std::fputs("new", file.stream());
+        EXPECT_EQ(read(dir / "out.sql"), "old");
+    }
+    EXPECT_EQ(read(dir / "out.sql"), "old");
+    {
+        AtomicFile file((dir / "out.sql").string());
+        std::fputs("new", file.stream());
+        file.commit();
+    }
+    EXPECT_EQ(read(dir / "out.sql"), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+TEST_F(AtomicFileTest, UnwritablePlaceThrows)
+{
+    EXPECT_THROW(AtomicFile((dir / "no-such-folder" / "out.sql").string()), std::runtime_error);
+    EXPECT_THROW(AtomicFile((dir / "out.sql" / "under-a-file.sql").string()), std::runtime_error);
+}
+
+} // namespace
+} // namespace sw::cli
