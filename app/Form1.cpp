@@ -1,18 +1,18 @@
 #include "app/Form1.h"
 
-#include "BuildConfig.h"
+#include "app/HeaderedListModel.h"
 #include "convert/ConversionRun.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
+#include <QHeaderView>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStringListModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace sw::app {
@@ -48,116 +48,116 @@ private:
     QStringListModel& m_model;
 };
 
-// Asks for the block as a typed reference, in the window's place of the spreadsheet's picker.
-class DialogBlockPrompt final : public excel::BlockPrompt {
-public:
-    explicit DialogBlockPrompt(QWidget* parent) : m_parent(parent) {}
-    std::optional<std::string> askForBlock(std::string_view prompt, excel::Workbook& workbook) override
-    {
-        bool ok = false;
-        const QString label = QString::fromStdString(std::string(prompt)) +
-                              QObject::tr("\n\nWorkbook: %1\nType a block such as B2:D5 or 'Sheet 2'!B2:D5.")
-                                  .arg(QString::fromStdString(workbook.name()));
-        const QString answer = QInputDialog::getText(m_parent, QString(), label, QLineEdit::Normal, QString(), &ok);
-        if (!ok)
-            return std::nullopt;
-        return answer.trimmed().toStdString();
-    }
-
-private:
-    QWidget* m_parent;
-};
-
-QPushButton* button(const char* name, const QString& caption, QWidget* parent)
+QPushButton* makeButton(const char* name, const QString& caption, QWidget* parent)
 {
-    auto* created = new QPushButton(caption, parent);
-    created->setObjectName(name);
-    return created;
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+template <class Control>
+Control* makeControl(const char* name, const QString& caption, QWidget* parent)
+{
+    auto* control = new Control(caption, parent);
+    control->setObjectName(name);
+    return control;
+}
+
+QTreeView* makeList(const char* name, QStringListModel* model, QWidget* parent)
+{
+    auto* list = new QTreeView(parent);
+    list->setObjectName(name);
+    list->setModel(model);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->header()->setStretchLastSection(false);
+    return list;
+}
+
+QHBoxLayout* rowOf(QWidget* a, QWidget* b)
+{
+    auto* layout = new QHBoxLayout;
+    layout->addWidget(a);
+    layout->addWidget(b);
+    return layout;
 }
 
 } // namespace
 
-Form1::Form1(excel::WorkbookOpener& opener, const platform::ProcessProbe& probe, platform::MessageBoxes& boxes,
-             QWidget* parent)
-    : QWidget(parent), m_opener(opener), m_probe(probe), m_boxes(boxes), m_inputs(new QStringListModel(this)),
-      m_results(new QStringListModel(this))
+Form1::Form1(Form1Services services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_inputs(new HeaderedListModel(this)),
+      m_results(new HeaderedListModel(this))
 {
-    setWindowTitle("Sheetwright");
+    setObjectName("Form1");
     buildLayout();
-    connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
-    connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
-    connect(PushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
+    connectHandlers();
+    watchMouseMoves();
 }
 
 Form1::~Form1() = default;
 
 void Form1::buildLayout()
 {
-    ListView1 = new QListView(this);
-    ListView1->setModel(m_inputs);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setUniformItemSizes(true);
-    ListView2 = new QListView(this);
-    ListView2->setModel(m_results);
-    ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView2->setUniformItemSizes(true);
+    ListView1 = makeList("ListView1", m_inputs, this);
+    ListView2 = makeList("ListView2", m_results, this);
 
-    PushButton1 = button("PushButton1", "Add Excel Files", this);
-    PushButton5 = button("PushButton5", "Add All Excel Files In Folder", this);
-    PushButton7 = button("PushButton7", "Clear List", this);
-    PushButton3 = button("PushButton3", "Load Sample/Example Files", this);
-    PushButton2 = button("PushButton2", "Start Converting", this);
-    PushButton8 = button("PushButton8", "Save Results As Text File", this);
-    PushButton9 = button("PushButton9", "Clear Results", this);
-    PushButton4 = button("PushButton4", "Copy Results To Clipboard", this);
-    // Not built yet: adding files by dialog or folder scan, the samples, saving and copying.
+    // The ampersands only mark keyboard mnemonics; the captions read as written.
+    PushButton1 = makeButton("PushButton1", "&Add Excel Files", this);
+    PushButton5 = makeButton("PushButton5", "Add All Excel Files In &Folder", this);
+    PushButton7 = makeButton("PushButton7", "Clear &List", this);
+    PushButton3 = makeButton("PushButton3", "Load &Sample/Example Files", this);
+    PushButton2 = makeButton("PushButton2", "Start &Converting", this);
+    PushButton8 = makeButton("PushButton8", "Sa&ve Results As Text File", this);
+    PushButton9 = makeButton("PushButton9", "Clear &Results", this);
+    PushButton4 = makeButton("PushButton4", "Co&py Results To Clipboard", this);
+    // Adding files by dialog or folder scan, the samples, saving and copying come later.
     for (QPushButton* later : {PushButton1, PushButton5, PushButton3, PushButton8, PushButton4})
         later->setEnabled(false);
 
-    Frame4 = new QGroupBox("Table Name", this);
-    Text1 = new QLineEdit("Table1", Frame4);
+    Frame4 = makeControl<QGroupBox>("Frame4", "Table Name", this);
+    Text1 = new QLineEdit("Text1", Frame4);
+    Text1->setObjectName("Text1");
     (new QVBoxLayout(Frame4))->addWidget(Text1);
-    Frame5 = new QGroupBox("Table and Field Delimiting Character", this);
+    Frame5 = makeControl<QGroupBox>("Frame5", "Table and Field Delimiting Character", this);
     Text2 = new QLineEdit("'", Frame5);
+    Text2->setObjectName("Text2");
     (new QVBoxLayout(Frame5))->addWidget(Text2);
-    Frame3 = new QGroupBox("Options", this);
-    Option7 = new QRadioButton("Use Create Table command with first row followed by Insert command", Frame3);
-    Option6 = new QRadioButton("Use Insert command on all rows", Frame3);
-    Check3 = new QCheckBox("Include ; at the end of each line", Frame3);
-    auto* frame3Layout = new QVBoxLayout(Frame3);
-    frame3Layout->addWidget(Option7);
-    frame3Layout->addWidget(Option6);
-    frame3Layout->addWidget(Check3);
-    Option7->setChecked(true);
-    Check3->setChecked(true);
 
-    Frame2 = new QGroupBox("Apply Changes To", this);
-    Option5 = new QRadioButton("Block of specific cells", Frame2);
-    Option4 = new QRadioButton("Active sheet", Frame2);
-    Option3 = new QRadioButton("Entire workbook", Frame2);
+    Frame3 = makeControl<QGroupBox>("Frame3", "Options", this);
+    Option7 = makeControl<QRadioButton>("Option7", "Use Create Table command with first row followed by Insert command", Frame3);
+    Option6 = makeControl<QRadioButton>("Option6", "Use Insert command on all rows", Frame3);
+    Check3 = makeControl<QCheckBox>("Check3", "Include ; at the end of each line", Frame3);
+    auto* frame3Layout = new QVBoxLayout(Frame3);
+    for (QWidget* control : std::initializer_list<QWidget*>{Option7, Option6, Check3})
+        frame3Layout->addWidget(control);
+
+    Frame2 = makeControl<QGroupBox>("Frame2", "Apply Changes To", this);
+    Option5 = makeControl<QRadioButton>("Option5", "Block of specific cells", Frame2);
+    Option4 = makeControl<QRadioButton>("Option4", "Active sheet", Frame2);
+    Option3 = makeControl<QRadioButton>("Option3", "Entire workbook", Frame2);
     auto* frame2Layout = new QHBoxLayout(Frame2);
-    frame2Layout->addWidget(Option5);
-    frame2Layout->addWidget(Option4);
-    frame2Layout->addWidget(Option3);
-    Option3->setChecked(true);
-    Frame1 = new QGroupBox("Read Options", this);
-    Option1 = new QRadioButton("Read Excel File Left to Right", Frame1);
-    Option2 = new QRadioButton("Read Excel File Up and Down", Frame1);
+    for (QWidget* control : std::initializer_list<QWidget*>{Option5, Option4, Option3})
+        frame2Layout->addWidget(control);
+
+    Frame1 = makeControl<QGroupBox>("Frame1", "Read Options", this);
+    Option1 = makeControl<QRadioButton>("Option1", "Read Excel File Left to Right", Frame1);
+    Option2 = makeControl<QRadioButton>("Option2", "Read Excel File Up and Down", Frame1);
     auto* frame1Layout = new QHBoxLayout(Frame1);
     frame1Layout->addWidget(Option1);
     frame1Layout->addWidget(Option2);
-    Option1->setChecked(true);
 
-    auto row = [](QWidget* a, QWidget* b) {
-        auto* layout = new QHBoxLayout;
-        layout->addWidget(a);
-        layout->addWidget(b);
-        return layout;
-    };
+    // The design state, which stays where a stored setting matches no choice.
+    Option1->setChecked(true);
+    Option5->setChecked(true);
+    Option7->setChecked(true);
+    Check3->setChecked(true);
+
     auto* left = new QVBoxLayout;
     left->addWidget(ListView1, 1);
-    left->addLayout(row(PushButton1, PushButton5));
-    left->addLayout(row(PushButton7, PushButton3));
+    left->addLayout(rowOf(PushButton1, PushButton5));
+    left->addLayout(rowOf(PushButton7, PushButton3));
     left->addWidget(Frame4);
     left->addWidget(Frame5);
     left->addWidget(Frame3);
@@ -166,11 +166,59 @@ void Form1::buildLayout()
     right->addWidget(Frame1);
     right->addWidget(PushButton2);
     right->addWidget(ListView2, 1);
-    right->addLayout(row(PushButton8, PushButton9));
+    right->addLayout(rowOf(PushButton8, PushButton9));
     right->addWidget(PushButton4);
     auto* columns = new QHBoxLayout(this);
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
+}
+
+void Form1::connectHandlers()
+{
+    connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(PushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
+    // clicked comes from the user only; start-up calls the handlers itself after restoring.
+    connect(Option1, &QRadioButton::clicked, this, &Form1::Option1_Click);
+    connect(Option2, &QRadioButton::clicked, this, &Form1::Option2_Click);
+    connect(Option3, &QRadioButton::clicked, this, &Form1::Option3_Click);
+    connect(Option4, &QRadioButton::clicked, this, &Form1::Option4_Click);
+    connect(Option5, &QRadioButton::clicked, this, &Form1::Option5_Click);
+    connect(Option6, &QRadioButton::clicked, this, &Form1::Option6_Click);
+    connect(Option7, &QRadioButton::clicked, this, &Form1::Option7_Click);
+    connect(Check3, &QCheckBox::clicked, this, &Form1::Check3_Click);
+    connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+    connect(Text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);
+}
+
+void Form1::watchMouseMoves()
+{
+    // Mouse tracking makes moves arrive without a button held.
+    QList<QWidget*> watched = {this, ListView1->viewport(), ListView2->viewport()};
+    for (QWidget* control : std::initializer_list<QWidget*>{PushButton1, PushButton2, PushButton3, PushButton4, PushButton5,
+                                                           PushButton7, PushButton8, PushButton9, Frame1, Frame2, Frame3,
+                                                           Frame4, Frame5, Option1, Option2, Option3, Option4, Option5,
+                                                           Option6, Option7})
+        watched.append(control);
+    for (QWidget* widget : watched) {
+        widget->setMouseTracking(true);
+        widget->installEventFilter(this);
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove && m_pointer.state() != platform::PointerState::Hourglass) {
+        const bool overButton = qobject_cast<QPushButton*>(watched) != nullptr;
+        m_pointer.set(overButton ? platform::PointerState::Custom : platform::PointerState::Default);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    QCoreApplication::exit(0);
 }
 
 void Form1::addInputFiles(const QStringList& paths)
@@ -195,20 +243,32 @@ convert::ConversionOptions Form1::options() const
     return o;
 }
 
+QStringList Form1::inputLines() const { return m_inputs->stringList(); }
 QStringList Form1::resultLines() const { return m_results->stringList(); }
 
 void Form1::PushButton2_Click()
 {
-    DialogBlockPrompt prompt(this);
-    excel::EmbeddedServer server(m_opener, &prompt);
-    convert::RunServices services{server, m_probe, m_boxes, m_pointer, build::kSupportEmail};
+    convert::RunServices services{m_services.server, m_services.probe, m_services.boxes, m_pointer,
+                                  m_services.supportEmail};
     ModelRows inputs(*m_inputs);
     ModelResults results(*m_results);
     convert::RunConversion(inputs, options(), results, services);
 }
 
 void Form1::PushButton7_Click() { m_inputs->setStringList({}); }
-
 void Form1::PushButton9_Click() { m_results->setStringList({}); }
+
+void Form1::writeSetting(const char* key, const std::string& value) { m_services.settings.write(key, value); }
+
+void Form1::Option1_Click() { writeSetting("Read Option", "1"); }
+void Form1::Option2_Click() { writeSetting("Read Option", "2"); }
+void Form1::Option3_Click() { writeSetting("Type", "1"); }
+void Form1::Option4_Click() { writeSetting("Type", "2"); }
+void Form1::Option5_Click() { writeSetting("Type", "3"); }
+void Form1::Option6_Click() { writeSetting("Option", "1"); }
+void Form1::Option7_Click() { writeSetting("Option", "2"); }
+void Form1::Check3_Click() { writeSetting("Include", Check3->isChecked() ? "True" : "False"); }
+void Form1::Text1_Change() { writeSetting("Table Name", Text1->text().toStdString()); }
+void Form1::Text2_Change() { writeSetting("Table Delimited", Text2->text().toStdString()); }
 
 } // namespace sw::app

@@ -4,75 +4,129 @@
 
 #include "convert/ConversionOptions.h"
 #include "convert/excel/Application.h"
-#include "platform/ProcessProbe.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ProcessProbe.h"
+#include "platform/SettingsStore.h"
+#include "platform/Shell.h"
 #include "platform/qt/QtPointer.h"
 
 #include <QWidget>
+#include <functional>
+#include <string>
 
+class QAbstractButton;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QRadioButton;
-class QStringListModel;
+class QTreeView;
 
 namespace sw::app {
+
+class HeaderedListModel;
+
+// What the window talks to; everything outlives the window.
+struct Form1Services {
+    excel::Server& server;
+    const platform::ProcessProbe& probe;
+    platform::MessageBoxes& boxes;
+    platform::SettingsStore& settings;
+    platform::Shell& shell;
+    std::function<double()> randomFraction; // uniform in [0, 1)
+    std::string programFolder;              // the folder of the executable
+    std::string supportEmail;
+    std::string homePage;
+};
 
 class Form1 final : public QWidget {
     Q_OBJECT
 public:
-    // The opener, the probe and the message boxes outlive the window.
-    Form1(excel::WorkbookOpener& opener, const platform::ProcessProbe& probe, platform::MessageBoxes& boxes,
-          QWidget* parent = nullptr);
+    explicit Form1(Form1Services services, QWidget* parent = nullptr);
     ~Form1() override;
+
+    // The start-up sequence. Returns false when the program must end without showing the window.
+    [[nodiscard]] bool Form_Load();
 
     // Appends paths to the input list (files given on the command line).
     void addInputFiles(const QStringList& paths);
 
     [[nodiscard]] convert::ConversionOptions options() const;
+    [[nodiscard]] QStringList inputLines() const;
     [[nodiscard]] QStringList resultLines() const;
+    [[nodiscard]] platform::Pointer& pointer() { return m_pointer; }
+    // The title message boxes without their own title show.
+    [[nodiscard]] const QString& applicationTitle() const { return m_applicationTitle; }
 
     void PushButton2_Click();
     void PushButton7_Click();
     void PushButton9_Click();
+    void Option1_Click();
+    void Option2_Click();
+    void Option3_Click();
+    void Option4_Click();
+    void Option5_Click();
+    void Option6_Click();
+    void Option7_Click();
+    void Check3_Click();
+    void Text1_Change();
+    void Text2_Change();
+
+    // Start-up operations.
+    void ApplySkin();
+    void SetShortTitle();
+    [[nodiscard]] bool CheckExcelInstalled();
+
+    // The application title made from a product name: cut before its last blank until it
+    // holds at most 40 characters.
+    [[nodiscard]] static QString shortTitle(const QString& productName);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Form_Unload: closing the window ends the program, whatever else is open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildLayout();
+    void connectHandlers();
+    void watchMouseMoves();
+    void loadCustomPointer(const QString& path);
+    void writeSetting(const char* key, const std::string& value);
 
-    excel::WorkbookOpener& m_opener;
-    const platform::ProcessProbe& m_probe;
-    platform::MessageBoxes& m_boxes;
+    Form1Services m_services;
     platform::qt::QtPointer m_pointer{this};
+    QString m_applicationTitle;
 
-    QStringListModel* m_inputs;
-    QStringListModel* m_results;
-    QListView* ListView1;
-    QListView* ListView2;
-    QPushButton* PushButton1;
-    QPushButton* PushButton2;
-    QPushButton* PushButton3;
-    QPushButton* PushButton4;
-    QPushButton* PushButton5;
-    QPushButton* PushButton7;
-    QPushButton* PushButton8;
-    QPushButton* PushButton9;
-    QGroupBox* Frame1;
-    QGroupBox* Frame2;
-    QGroupBox* Frame3;
-    QGroupBox* Frame4;
-    QGroupBox* Frame5;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QRadioButton* Option3;
-    QRadioButton* Option4;
-    QRadioButton* Option5;
-    QRadioButton* Option6;
-    QRadioButton* Option7;
-    QCheckBox* Check3;
-    QLineEdit* Text1;
-    QLineEdit* Text2;
+    HeaderedListModel* m_inputs;
+    HeaderedListModel* m_results;
+
+public:
+    // The controls, named as the design names them.
+    QTreeView* ListView1 = nullptr;
+    QTreeView* ListView2 = nullptr;
+    QPushButton* PushButton1 = nullptr;
+    QPushButton* PushButton2 = nullptr;
+    QPushButton* PushButton3 = nullptr;
+    QPushButton* PushButton4 = nullptr;
+    QPushButton* PushButton5 = nullptr;
+    QPushButton* PushButton7 = nullptr;
+    QPushButton* PushButton8 = nullptr;
+    QPushButton* PushButton9 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;
+    QRadioButton* Option3 = nullptr;
+    QRadioButton* Option4 = nullptr;
+    QRadioButton* Option5 = nullptr;
+    QRadioButton* Option6 = nullptr;
+    QRadioButton* Option7 = nullptr;
+    QCheckBox* Check3 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
 };
 
 } // namespace sw::app

@@ -1,26 +1,42 @@
 // Sheetwright: the window. Files named on the command line start in the input list.
+#include "BuildConfig.h"
+#include "app/BlockPicker.h"
 #include "app/Form1.h"
 #include "convert/excel/file/FileOpener.h"
 #include "convert/excel/numfmt/Renderer.h"
 #include "platform/linux/ProcProcessProbe.h"
 #include "platform/qt/QtMessageBoxes.h"
+#include "platform/qt/QtSettingsStore.h"
+#include "platform/qt/QtShell.h"
 
 #include <QApplication>
+#include <random>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Sheetwright");
     QApplication::setOrganizationName("Kestrelon");
-    QApplication::setApplicationDisplayName("Sheetwright");
+    QApplication::setApplicationName("Sheetwright");
 
     const sw::numfmt::Renderer renderer;
     sw::excel::file::FileOpener opener(renderer, sw::excel::file::standardReaders());
+    sw::app::DialogBlockPrompt prompt;
+    sw::excel::EmbeddedServer server(opener, &prompt);
     const sw::platform::ProcProcessProbe probe;
-
     sw::platform::qt::QtMessageBoxes boxes(nullptr);
-    sw::app::Form1 window(opener, probe, boxes);
+    sw::platform::qt::QtSettingsStore settings;
+    sw::platform::qt::QtShell shell;
+    std::mt19937 generator{std::random_device{}()};
+    std::uniform_real_distribution<double> fraction(0.0, 1.0);
+
+    sw::app::Form1 window({server, probe, boxes, settings, shell, [&] { return fraction(generator); },
+                           QApplication::applicationDirPath().toStdString(), sw::build::kSupportEmail,
+                           sw::build::kHomePage});
     boxes.setParent(&window);
+    prompt.setParent(&window);
+    if (!window.Form_Load())
+        return 0;
+
     QStringList files = QApplication::arguments();
     files.removeFirst();
     window.addInputFiles(files);

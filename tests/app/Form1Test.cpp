@@ -1,51 +1,341 @@
 #include "app/Form1.h"
 
+#include "convert/excel/ServerError.h"
 #include "convert/excel/memory/MemoryWorkbook.h"
 #include "platform/fakes/FakeMessageBoxes.h"
 #include "platform/fakes/FakeProcessProbe.h"
+#include "platform/fakes/FakeSettingsStore.h"
+#include "platform/fakes/FakeShell.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QGroupBox>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <deque>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+// Readable failure output for Qt strings.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace sw::app {
 namespace {
+using platform::PointerState;
+using Writes = std::vector<std::pair<std::string, std::string>>;
+using testing::ElementsAre;
 
-TEST(Form1Test, StartConvertingRunsTheListedWorkbooksWithTheWindowsOptions)
+QApplication& application()
 {
-    int argc = 1;
-    char name[] = "sw_app_tests";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    static int argc = 1;
+    static char name[] = "sw_app_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+class ScriptedBlockPrompt final : public excel::BlockPrompt {
+public:
+    std::optional<std::string> askForBlock(std::string_view, excel::Workbook&) override
+    {
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<std::optional<std::string>> answers;
+};
+
+class NoServer final : public excel::Server {
+public:
+    std::unique_ptr<excel::Application> CreateApplication() override
+    {
+        throw excel::ServerError("cannot start");
+    }
+};
+
+std::string report(const std::string& description, int line)
+{
+    return description + "\r\nin Sheetwright2021/08/31.Form1.Form_Load at line " + std::to_string(line) +
+           "\r\rPlease email screenshot of this message to help@example.test";
+}
+
+class Form1Test : public testing::Test {
+protected:
+    Form1Test()
+    {
+        application();
+        excel::memory::MemoryWorkbook book("a.xlsx");
+        book.addWorksheet("Sheet1").setRows(1, 1, {{"a", "b"}, {"c", "d"}});
+        book.addWorksheet("Sheet2").setRows(1, 1, {{"x", "y"}});
+        book.setActiveTab(1);
+        opener.add("/w/a.xlsx", book);
+    }
+
+    Form1& window()
+    {
+        if (!m_window) {
+            m_window = std::make_unique<Form1>(Form1Services{*server, probe, boxes, settings, shell,
+                                                             [this] { return randomFraction; },
+                                                             folder.path().toStdString(), "help@example.test",
+                                                             "https://home.example/"});
+        }
+        return *m_window;
+    }
+
+    void writeFile(const QString& relative, const QByteArray& bytes)
+    {
+        QDir(folder.path()).mkpath(QFileInfo(relative).path());
+        QFile file(folder.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
 
     excel::memory::MemoryOpener opener;
-    excel::memory::MemoryWorkbook book("a.xlsx");
-    book.addWorksheet("Sheet1").setRows(1, 1, {{"a", "b"}, {"c", "d"}});
-    opener.add("/w/a.xlsx", book);
+    ScriptedBlockPrompt prompt;
+    excel::EmbeddedServer embedded{opener, &prompt};
+    excel::Server* server = &embedded;
     platform::fakes::FakeProcessProbe probe;
     platform::fakes::FakeMessageBoxes boxes;
-    Form1 window(opener, probe, boxes);
+    platform::fakes::FakeSettingsStore settings;
+    platform::fakes::FakeShell shell;
+    double randomFraction = 0.5;
+    QTemporaryDir folder;
 
-    const convert::ConversionOptions defaults = window.options();
-    EXPECT_EQ(defaults.scope, convert::Scope::EntireWorkbook);
-    EXPECT_EQ(defaults.mode, convert::CommandMode::CreateTableThenInsert);
-    EXPECT_TRUE(defaults.semicolon);
-    EXPECT_EQ(defaults.tableName, "Table1");
-    EXPECT_EQ(defaults.delimiter, "'");
+private:
+    std::unique_ptr<Form1> m_window;
+};
 
-    window.addInputFiles({"/w/a.xlsx"});
-    auto* start = window.findChild<QPushButton*>("PushButton2");
-    ASSERT_NE(start, nullptr);
-    QTest::mouseClick(start, Qt::LeftButton);
-    EXPECT_EQ(window.resultLines(), QStringList({"CREATE TABLE 'Table1_Sheet1' ('fld1' text,'fld2' text);",
-                                                 "INSERT INTO 'Table1_Sheet1' VALUES ('a','b');",
-                                                 "INSERT INTO 'Table1_Sheet1' VALUES ('c','d');"}));
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Done."});
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+TEST_F(Form1Test, FirstStartShowsTheDefaultsAndWritesThemBack)
+{
+    ASSERT_TRUE(window().Form_Load());
+    Form1& w = window();
+    EXPECT_TRUE(w.Option1->isChecked());
+    EXPECT_TRUE(w.Option3->isChecked());
+    EXPECT_TRUE(w.Option7->isChecked());
+    EXPECT_TRUE(w.Check3->isChecked());
+    EXPECT_EQ(w.Text1->text(), "Table1");
+    EXPECT_EQ(w.Text2->text(), "'");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_THAT(settings.writes, ElementsAre(std::pair{"Read Option", "1"}, std::pair{"Option", "2"},
+                                             std::pair{"Include", "True"}, std::pair{"Type", "1"},
+                                             std::pair{"Table Name", "Table1"}));
+    EXPECT_EQ(w.windowTitle(), "Sheetwright");
+    EXPECT_EQ(w.applicationTitle(), "Sheetwright");
+    EXPECT_EQ(w.ListView1->model()->headerData(0, Qt::Horizontal).toString(), "Excel File(s)");
+    EXPECT_EQ(w.ListView2->model()->headerData(0, Qt::Horizontal).toString(), "Result(s)");
+    EXPECT_EQ(w.ListView1->header()->sectionSize(0), 400);
+    EXPECT_EQ(w.ListView2->header()->sectionSize(0), 400);
+    EXPECT_TRUE(shell.urls.empty());
+}
 
-    window.PushButton9_Click();
-    EXPECT_TRUE(window.resultLines().isEmpty());
+TEST_F(Form1Test, FilledStoreIsRestored)
+{
+    settings.values = {{"Read Option", "2"}, {"Option", "1"}, {"Include", "False"}, {"Type", "2"},
+                       {"Table Name", ""},   {"Table Delimited", "["}};
+    ASSERT_TRUE(window().Form_Load());
+    Form1& w = window();
+    EXPECT_TRUE(w.Option2->isChecked());
+    EXPECT_TRUE(w.Option6->isChecked());
+    EXPECT_FALSE(w.Check3->isChecked());
+    EXPECT_TRUE(w.Option4->isChecked());
+    EXPECT_EQ(w.Text1->text(), "");
+    EXPECT_EQ(w.Text2->text(), "[");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+struct StoredValueCase {
+    std::string key;
+    std::string stored;
+    const char* chosen; // the control that ends up chosen
+    int reportLine;     // 0: no report
+    friend void PrintTo(const StoredValueCase& c, std::ostream* os) { *os << c.key << "=" << c.stored; }
+};
+
+class StoredValueTest : public Form1Test, public testing::WithParamInterface<StoredValueCase> {};
+
+TEST_P(StoredValueTest, QuirkyValues)
+{
+    const StoredValueCase& c = GetParam();
+    settings.values[c.key] = c.stored;
+    ASSERT_TRUE(window().Form_Load());
+    auto* chosen = window().findChild<QAbstractButton*>(c.chosen);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->isChecked());
+    if (c.reportLine == 0) {
+        EXPECT_TRUE(boxes.shown.empty());
+    } else {
+        EXPECT_THAT(boxes.texts(), ElementsAre(report("The setting \"" + c.key + "\" holds \"" + c.stored +
+                                                          "\", which is not a number.",
+                                                      c.reportLine)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoredValueTest,
+                         testing::Values(StoredValueCase{"Type", "3", "Option5", 0},
+                                         StoredValueCase{"Type", "7", "Option5", 0}, // the design state
+                                         StoredValueCase{"Type", "x", "Option3", 160},
+                                         StoredValueCase{"Type", " 2 ", "Option4", 0},
+                                         StoredValueCase{"Read Option", "x", "Option1", 136},
+                                         StoredValueCase{"Read Option", "5", "Option1", 0},
+                                         StoredValueCase{"Option", "abc", "Option6", 144},
+                                         StoredValueCase{"Option", "", "Option6", 144}));
+
+TEST_F(Form1Test, IncludeIsComparedWithTrueExactly)
+{
+    settings.values["Include"] = "true";
+    ASSERT_TRUE(window().Form_Load());
+    EXPECT_FALSE(window().Check3->isChecked());
+    EXPECT_EQ(settings.values["Include"], "False");
+}
+
+TEST_F(Form1Test, EveryChangeIsWrittenAtOnce)
+{
+    ASSERT_TRUE(window().Form_Load());
+    Form1& w = window();
+    settings.writes.clear();
+    w.Option2->click();
+    w.Option1->click();
+    w.Option4->click();
+    w.Option5->click();
+    w.Option3->click();
+    w.Option6->click();
+    w.Option7->click();
+    w.Check3->click();
+    w.Check3->click();
+    w.Text1->clear();
+    QTest::keyClicks(w.Text1, "ab");
+    w.Text2->setText("\"");
+    EXPECT_EQ(settings.writes,
+              (Writes{{"Read Option", "2"}, {"Read Option", "1"}, {"Type", "2"}, {"Type", "3"}, {"Type", "1"},
+                      {"Option", "1"}, {"Option", "2"}, {"Include", "False"}, {"Include", "True"},
+                      {"Table Name", ""}, {"Table Name", "a"}, {"Table Name", "ab"}, {"Table Delimited", "\""}}));
+}
+
+TEST_F(Form1Test, MissingServerShowsTheMessageAndEndsStartUp)
+{
+    NoServer none;
+    server = &none;
+    EXPECT_FALSE(window().Form_Load());
+    ASSERT_EQ(boxes.shown.size(), 1U);
+    EXPECT_EQ(boxes.shown[0].title, "");
+    EXPECT_EQ(boxes.shown[0].icon, platform::MessageIcon::None);
+    EXPECT_THAT(boxes.shown[0].text, testing::StartsWith("Error 842001. A normal instance of Excel could not be created.\r\n\r\n1. Please"));
+    EXPECT_THAT(boxes.shown[0].text, testing::EndsWith("except for the rare Excel Starter and Student editions."));
+    EXPECT_EQ(settings.values["Type"], "1"); // the settings were read before
+}
+
+TEST_F(Form1Test, HomePageOnADrawOfSeven)
+{
+    randomFraction = 0.06; // whole part of 6.0, plus 1
+    ASSERT_TRUE(window().Form_Load());
+    EXPECT_THAT(shell.urls, ElementsAre("https://home.example/"));
+}
+
+TEST_F(Form1Test, PointerFileAndSkin)
+{
+    // A one-image .cur: the ICO layout with type 2 and the hot spot where ICO keeps planes and bits.
+    QByteArray ico;
+    {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QBuffer buffer(&ico);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "ico"));
+    }
+    ico[2] = 2;
+    ico[10] = 5;
+    ico[12] = 3;
+    writeFile("HAND-M.CUR", ico);
+    writeFile("x/o.cjs", "QPushButton { font-weight: bold; }");
+    ASSERT_TRUE(window().Form_Load());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(window().styleSheet(), "QPushButton { font-weight: bold; }");
+}
+
+TEST_F(Form1Test, BrokenPointerFileIsReported)
+{
+    writeFile("HAND-M.CUR", "not a picture");
+    ASSERT_TRUE(window().Form_Load());
+    ASSERT_EQ(boxes.shown.size(), 1U);
+    EXPECT_THAT(boxes.shown[0].text, testing::HasSubstr("at line 106"));
+}
+
+TEST_F(Form1Test, PointerRules)
+{
+    ASSERT_TRUE(window().Form_Load());
+    Form1& w = window();
+    auto move = [](QWidget* widget) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    move(w.PushButton1);
+    EXPECT_EQ(w.pointer().state(), PointerState::Custom);
+    move(w.Frame2);
+    EXPECT_EQ(w.pointer().state(), PointerState::Default);
+    move(w.PushButton8);
+    move(w.ListView2->viewport());
+    EXPECT_EQ(w.pointer().state(), PointerState::Default);
+    move(w.PushButton8);
+    move(w.Text1); // text boxes leave the pointer as it is
+    EXPECT_EQ(w.pointer().state(), PointerState::Custom);
+    w.pointer().set(PointerState::Hourglass);
+    move(w.PushButton2);
+    move(w.Frame1);
+    move(&w);
+    EXPECT_EQ(w.pointer().state(), PointerState::Hourglass);
+    w.pointer().set(PointerState::Default);
+}
+
+TEST_F(Form1Test, RunsFromTheWindowInEveryScope)
+{
+    settings.values["Option"] = "1";
+    ASSERT_TRUE(window().Form_Load());
+    Form1& w = window();
+    w.addInputFiles({"/w/a.xlsx"});
+
+    QTest::mouseClick(w.PushButton2, Qt::LeftButton);
+    EXPECT_EQ(w.resultLines(), QStringList({"INSERT INTO 'Table1_Sheet1' VALUES ('a','b');",
+                                            "INSERT INTO 'Table1_Sheet1' VALUES ('c','d');",
+                                            "INSERT INTO 'Table1_Sheet2' VALUES ('x','y');"}));
+    w.Option4->click();
+    w.PushButton2_Click();
+    EXPECT_EQ(w.resultLines(), QStringList({"INSERT INTO 'Table1' VALUES ('x','y');"}));
+
+    w.Option5->click();
+    w.Check3->click();
+    prompt.answers = {"Sheet1!$A$2:$B$2", std::nullopt};
+    w.PushButton2_Click();
+    w.PushButton2_Click();
+    EXPECT_EQ(w.resultLines(), QStringList({"INSERT INTO 'Table1' VALUES ('x','y');", "INSERT INTO 'Table1' VALUES ('c','d')"}));
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Done.", "Done.", "Done.", "You did not select a range. Please try again."}));
+    EXPECT_EQ(w.pointer().state(), PointerState::Default);
+
+    w.PushButton9_Click();
+    w.PushButton7_Click();
+    EXPECT_TRUE(w.resultLines().isEmpty());
+    EXPECT_TRUE(w.inputLines().isEmpty());
+}
+
+TEST(ShortTitleTest, CutsWordByWordToFortyCharacters)
+{
+    EXPECT_EQ(Form1::shortTitle("Sheetwright"), "Sheetwright");
+    EXPECT_EQ(Form1::shortTitle(QString(40, 'x')), QString(40, 'x'));
+    EXPECT_EQ(Form1::shortTitle("Sheetwright Excel To SQL Converter For Power Users"),
+              "Sheetwright Excel To SQL Converter For");
+    EXPECT_EQ(Form1::shortTitle("Sheetwright " + QString(35, 'y')), "Sheetwright");
+    EXPECT_EQ(Form1::shortTitle(QString(45, 'z')), QString(40, 'z'));
 }
 
 } // namespace
