@@ -171,6 +171,13 @@ void Form1::buildLayout()
     auto* columns = new QHBoxLayout(this);
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
+
+    // Tab goes down the left column, then down the right one.
+    const QList<QWidget*> tabOrder = {ListView1, PushButton1, PushButton5, PushButton7, PushButton3, Text1, Text2,
+                                      Option7,   Option6,     Check3,      Option5,     Option4,     Option3, Option1,
+                                      Option2,   PushButton2, ListView2,   PushButton8, PushButton9, PushButton4};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void Form1::connectHandlers()

@@ -328,6 +328,21 @@ TEST_F(Form1Test, RunsFromTheWindowInEveryScope)
     EXPECT_TRUE(w.inputLines().isEmpty());
 }
 
+TEST_F(Form1Test, TabOrderFollowsTheLayout)
+{
+    Form1& w = window();
+    QStringList order;
+    QWidget* widget = w.ListView1;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            order.append(widget->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget != w.ListView1);
+    EXPECT_EQ(order, QStringList({"ListView1", "PushButton1", "PushButton5", "PushButton7", "PushButton3", "Text1",
+                                  "Text2", "Option7", "Option6", "Check3", "Option5", "Option4", "Option3", "Option1",
+                                  "Option2", "PushButton2", "ListView2", "PushButton8", "PushButton9", "PushButton4"}));
+}
+
 TEST(ShortTitleTest, CutsWordByWordToFortyCharacters)
 {
     EXPECT_EQ(Form1::shortTitle("Sheetwright"), "Sheetwright");
