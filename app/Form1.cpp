@@ -2,6 +2,7 @@
 
 #include "app/HeaderedListModel.h"
 #include "convert/ConversionRun.h"
+#include "results/ResultsList.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -32,20 +33,20 @@ private:
     const QStringListModel& m_model;
 };
 
-// The results list as the walkers fill it.
-class ModelResults final : public convert::ResultsSink {
+// Shows the lines made so far before any message of the run, so the list behind a box is
+// complete.
+class PublishingBoxes final : public platform::MessageBoxes {
 public:
-    explicit ModelResults(QStringListModel& model) : m_model(model) {}
-    void clear() override { m_model.setStringList({}); }
-    void append(std::string line) override
+    PublishingBoxes(platform::MessageBoxes& boxes, results::ResultsModel& results) : m_boxes(boxes), m_results(results) {}
+    platform::MessageAnswer show(const platform::MessageRequest& request) override
     {
-        const int row = m_model.rowCount();
-        m_model.insertRows(row, 1);
-        m_model.setData(m_model.index(row), QString::fromStdString(line));
+        m_results.publish();
+        return m_boxes.show(request);
     }
 
 private:
-    QStringListModel& m_model;
+    platform::MessageBoxes& m_boxes;
+    results::ResultsModel& m_results;
 };
 
 QPushButton* makeButton(const char* name, const QString& caption, QWidget* parent)
@@ -67,7 +68,8 @@ QTreeView* makeList(const char* name, QStringListModel* model, QWidget* parent)
 {
     auto* list = new QTreeView(parent);
     list->setObjectName(name);
-    list->setModel(model);
+    if (model != nullptr)
+        list->setModel(model);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -87,8 +89,7 @@ QHBoxLayout* rowOf(QWidget* a, QWidget* b)
 } // namespace
 
 Form1::Form1(Form1Services services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_inputs(new HeaderedListModel(this)),
-      m_results(new HeaderedListModel(this))
+    : QWidget(parent), m_services(std::move(services)), m_inputs(new HeaderedListModel(this))
 {
     setObjectName("Form1");
     buildLayout();
@@ -101,7 +102,10 @@ Form1::~Form1() = default;
 void Form1::buildLayout()
 {
     ListView1 = makeList("ListView1", m_inputs, this);
-    ListView2 = makeList("ListView2", m_results, this);
+    ListView2 = makeList("ListView2", nullptr, this);
+    m_results = new results::ResultsList(ListView2, {m_services.boxes, m_pointer, m_services.dialogs,
+                                                     m_services.clipboard, m_services.supportEmail},
+                                         this);
 
     // The ampersands only mark keyboard mnemonics; the captions read as written.
     PushButton1 = makeButton("PushButton1", "&Add Excel Files", this);
@@ -112,8 +116,8 @@ void Form1::buildLayout()
     PushButton8 = makeButton("PushButton8", "Sa&ve Results As Text File", this);
     PushButton9 = makeButton("PushButton9", "Clear &Results", this);
     PushButton4 = makeButton("PushButton4", "Co&py Results To Clipboard", this);
-    // Adding files by dialog or folder scan, the samples, saving and copying come later.
-    for (QPushButton* later : {PushButton1, PushButton5, PushButton3, PushButton8, PushButton4})
+    // Adding files by dialog or folder scan and the samples come later.
+    for (QPushButton* later : {PushButton1, PushButton5, PushButton3})
         later->setEnabled(false);
 
     Frame4 = makeControl<QGroupBox>("Frame4", "Table Name", this);
@@ -183,7 +187,9 @@ void Form1::buildLayout()
 void Form1::connectHandlers()
 {
     connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
     connect(PushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
     // clicked comes from the user only; start-up calls the handlers itself after restoring.
     connect(Option1, &QRadioButton::clicked, this, &Form1::Option1_Click);
@@ -211,6 +217,12 @@ void Form1::watchMouseMoves()
         widget->setMouseTracking(true);
         widget->installEventFilter(this);
     }
+    // A move over a button, which buttons ignore, must not go on to the window and undo the
+    // hand; over the text boxes and the check box the pointer stays as it was.
+    for (QWidget* stops : std::initializer_list<QWidget*>{PushButton1, PushButton2, PushButton3, PushButton4,
+                                                          PushButton5, PushButton7, PushButton8, PushButton9, Text1,
+                                                          Text2, Check3})
+        stops->setAttribute(Qt::WA_NoMousePropagation);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
@@ -251,19 +263,29 @@ convert::ConversionOptions Form1::options() const
 }
 
 QStringList Form1::inputLines() const { return m_inputs->stringList(); }
-QStringList Form1::resultLines() const { return m_results->stringList(); }
+QStringList Form1::resultLines() const
+{
+    QStringList lines;
+    const results::ResultsModel& model = m_results->model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        lines.append(model.data(model.index(row), Qt::DisplayRole).toString());
+    return lines;
+}
 
 void Form1::PushButton2_Click()
 {
-    convert::RunServices services{m_services.server, m_services.probe, m_services.boxes, m_pointer,
-                                  m_services.supportEmail};
+    PublishingBoxes boxes(m_services.boxes, m_results->model());
+    convert::RunServices services{m_services.server, m_services.probe, boxes, m_pointer, m_services.supportEmail};
     ModelRows inputs(*m_inputs);
-    ModelResults results(*m_results);
-    convert::RunConversion(inputs, options(), results, services);
+    convert::RunConversion(inputs, options(), m_results->sink(), services);
+    m_results->model().publish();
 }
 
+void Form1::PushButton4_Click() { m_results->PushButton4_Click(); }
+void Form1::PushButton8_Click() { m_results->PushButton8_Click(); }
+
 void Form1::PushButton7_Click() { m_inputs->setStringList({}); }
-void Form1::PushButton9_Click() { m_results->setStringList({}); }
+void Form1::PushButton9_Click() { m_results->PushButton9_Click(); }
 
 void Form1::writeSetting(const char* key, const std::string& value) { m_services.settings.write(key, value); }
 

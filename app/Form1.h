@@ -4,6 +4,8 @@
 
 #include "convert/ConversionOptions.h"
 #include "convert/excel/Application.h"
+#include "platform/Clipboard.h"
+#include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProcessProbe.h"
 #include "platform/SettingsStore.h"
@@ -25,6 +27,11 @@ class QTreeView;
 namespace sw::app {
 
 class HeaderedListModel;
+}
+namespace sw::results {
+class ResultsList;
+}
+namespace sw::app {
 
 // What the window talks to; everything outlives the window.
 struct Form1Services {
@@ -33,6 +40,8 @@ struct Form1Services {
     platform::MessageBoxes& boxes;
     platform::SettingsStore& settings;
     platform::Shell& shell;
+    platform::FileDialogs& dialogs;
+    platform::Clipboard& clipboard;
     std::function<double()> randomFraction; // uniform in [0, 1)
     std::string programFolder;              // the folder of the executable
     std::string supportEmail;
@@ -59,7 +68,9 @@ public:
     [[nodiscard]] const QString& applicationTitle() const { return m_applicationTitle; }
 
     void PushButton2_Click();
+    void PushButton4_Click();
     void PushButton7_Click();
+    void PushButton8_Click();
     void PushButton9_Click();
     void Option1_Click();
     void Option2_Click();
@@ -98,7 +109,7 @@ private:
     QString m_applicationTitle;
 
     HeaderedListModel* m_inputs;
-    HeaderedListModel* m_results;
+    results::ResultsList* m_results = nullptr;
 
 public:
     // The controls, named as the design names them.

@@ -5,6 +5,7 @@
 #include "app/HeaderedListModel.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
+#include "results/ResultsList.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -90,7 +91,7 @@ bool Form1::Form_Load()
     });
     trap.step(128, [&] { m_inputs->setHeading("Excel File(s)"); });
     trap.step(130, [&] { ListView1->header()->resizeSection(0, kListColumnWidth); });
-    trap.step(132, [&] { m_results->setHeading("Result(s)"); });
+    trap.step(132, [&] { m_results->model().setHeading("Result(s)"); });
     trap.step(134, [&] { ListView2->header()->resizeSection(0, kListColumnWidth); });
 
     // Choosing a control runs its handler, which writes the choice back to the store.

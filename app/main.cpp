@@ -5,6 +5,8 @@
 #include "convert/excel/file/FileOpener.h"
 #include "convert/excel/numfmt/Renderer.h"
 #include "platform/linux/ProcProcessProbe.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtShell.h"
@@ -26,14 +28,17 @@ int main(int argc, char** argv)
     sw::platform::qt::QtMessageBoxes boxes(nullptr);
     sw::platform::qt::QtSettingsStore settings;
     sw::platform::qt::QtShell shell;
+    sw::platform::qt::QtFileDialogs dialogs;
+    sw::platform::qt::QtClipboard clipboard;
     std::mt19937 generator{std::random_device{}()};
     std::uniform_real_distribution<double> fraction(0.0, 1.0);
 
-    sw::app::Form1 window({server, probe, boxes, settings, shell, [&] { return fraction(generator); },
+    sw::app::Form1 window({server, probe, boxes, settings, shell, dialogs, clipboard, [&] { return fraction(generator); },
                            QApplication::applicationDirPath().toStdString(), sw::build::kSupportEmail,
                            sw::build::kHomePage});
     boxes.setParent(&window);
     prompt.setParent(&window);
+    dialogs.setParent(&window);
     if (!window.Form_Load())
         return 0;
 

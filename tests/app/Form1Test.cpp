@@ -2,6 +2,8 @@
 
 #include "convert/excel/ServerError.h"
 #include "convert/excel/memory/MemoryWorkbook.h"
+#include "platform/fakes/FakeClipboard.h"
+#include "platform/fakes/FakeFileDialogs.h"
 #include "platform/fakes/FakeMessageBoxes.h"
 #include "platform/fakes/FakeProcessProbe.h"
 #include "platform/fakes/FakeSettingsStore.h"
@@ -85,7 +87,7 @@ protected:
     Form1& window()
     {
         if (!m_window) {
-            m_window = std::make_unique<Form1>(Form1Services{*server, probe, boxes, settings, shell,
+            m_window = std::make_unique<Form1>(Form1Services{*server, probe, boxes, settings, shell, dialogs, clipboard,
                                                              [this] { return randomFraction; },
                                                              folder.path().toStdString(), "help@example.test",
                                                              "https://home.example/"});
@@ -109,6 +111,8 @@ protected:
     platform::fakes::FakeMessageBoxes boxes;
     platform::fakes::FakeSettingsStore settings;
     platform::fakes::FakeShell shell;
+    platform::fakes::FakeFileDialogs dialogs;
+    platform::fakes::FakeClipboard clipboard;
     double randomFraction = 0.5;
     QTemporaryDir folder;
 
@@ -288,8 +292,11 @@ TEST_F(Form1Test, PointerRules)
     move(w.ListView2->viewport());
     EXPECT_EQ(w.pointer().state(), PointerState::Default);
     move(w.PushButton8);
-    move(w.Text1); // text boxes leave the pointer as it is
+    move(w.Text1); // text boxes and the check box leave the pointer as it is
+    move(w.Check3);
     EXPECT_EQ(w.pointer().state(), PointerState::Custom);
+    move(w.Option6);
+    EXPECT_EQ(w.pointer().state(), PointerState::Default);
     w.pointer().set(PointerState::Hourglass);
     move(w.PushButton2);
     move(w.Frame1);
