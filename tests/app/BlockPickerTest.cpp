@@ -10,18 +10,8 @@
 namespace sw::app {
 namespace {
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "sw_app_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 TEST(BlockPickerTest, ReferenceShowsTheSelectionAsASpreadsheetWritesIt)
 {
-    application();
     excel::memory::MemoryWorkbook book("b.xlsx");
     book.addWorksheet("Data").setRows(1, 1, {{"a", "b", "c", "d"}, {"e", "f", "g", "h"}});
     book.addWorksheet("Sheet 2").setText(3, 3, "x");

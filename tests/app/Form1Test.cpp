@@ -38,15 +38,6 @@ using platform::PointerState;
 using Writes = std::vector<std::pair<std::string, std::string>>;
 using testing::ElementsAre;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "sw_app_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 class ScriptedBlockPrompt final : public excel::BlockPrompt {
 public:
     std::optional<std::string> askForBlock(std::string_view, excel::Workbook&) override
@@ -76,7 +67,6 @@ class Form1Test : public testing::Test {
 protected:
     Form1Test()
     {
-        application();
         excel::memory::MemoryWorkbook book("a.xlsx");
         book.addWorksheet("Sheet1").setRows(1, 1, {{"a", "b"}, {"c", "d"}});
         book.addWorksheet("Sheet2").setRows(1, 1, {{"x", "y"}});

@@ -22,15 +22,6 @@ using platform::MessageAnswer;
 using platform::PointerState;
 using testing::ElementsAre;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "sw_results_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 class ResultsListTest : public testing::Test {
 protected:
 
@@ -62,7 +53,6 @@ protected:
         return path.toStdString();
     }
 
-    QApplication& app = application(); // before any widget
     QTreeView view;
     platform::fakes::FakeMessageBoxes boxes;
     platform::fakes::FakePointer pointer;

@@ -1,0 +1,110 @@
+#include "convert/excel/numfmt/Renderer.h"
+
+#include "convert/excel/numfmt/FormatCode.h"
+#include "convert/excel/numfmt/Render.h"
+
+#include <functional>
+#include <unordered_map>
+
+namespace sw::numfmt {
+namespace {
+
+// A workbook with more distinct codes than this is hostile or generated; start over.
+constexpr size_t kMaxCachedFormats = 4096;
+
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+bool isGeneral(std::string_view code)
+{
+    if (code.empty())
+        return true;
+    if (code.size() != 7)
+        return false;
+    constexpr std::string_view kGeneral = "general";
+    for (size_t i = 0; i < 7; ++i) {
+        const char c = code[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kGeneral[i])
+            return false;
+    }
+    return true;
+}
+
+template <class... Fs> struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
+
+} // namespace
+
+struct Renderer::Cache {
+    std::unordered_map<std::string, std::unique_ptr<detail::Format>, StringHash, std::equal_to<>> formats;
+    // Cells of a column mostly share one code: remember the last one.
+    std::string lastCode;
+    const detail::Format* last = nullptr;
+};
+
+Renderer::Renderer() : m_cache(std::make_unique<Cache>())
+{
+}
+Renderer::~Renderer() = default;
+
+const detail::Format& Renderer::compiled(std::string_view code) const
+{
+    Cache& c = *m_cache;
+    if (c.last != nullptr && c.lastCode == code)
+        return *c.last;
+    auto it = c.formats.find(code);
+    if (it == c.formats.end()) {
+        if (c.formats.size() >= kMaxCachedFormats) {
+            c.formats.clear();
+            c.last = nullptr;
+        }
+        it = c.formats
+                 .emplace(std::string(code), std::make_unique<detail::Format>(detail::compileFormat(code)))
+                 .first;
+    }
+    c.lastCode.assign(code);
+    c.last = it->second.get();
+    return *c.last;
+}
+
+std::string Renderer::renderNumber(double value, std::string_view formatCode, excel::DateSystem dates) const
+{
+    detail::TextOut out;
+    if (isGeneral(formatCode))
+        detail::appendGeneral(value, out);
+    else
+        detail::renderNumber(compiled(formatCode), value, dates, out);
+    return out.str();
+}
+
+std::string Renderer::render(const excel::CellValue& value, std::string_view formatCode,
+                             excel::DateSystem dates) const
+{
+    return std::visit(Overloaded{
+                          [](std::monostate) { return std::string(); },
+                          [&](double v) { return renderNumber(v, formatCode, dates); },
+                          [&](const std::string& text) {
+                              if (isGeneral(formatCode))
+                                  return text;
+                              detail::TextOut out;
+                              detail::renderText(compiled(formatCode), text, out);
+                              return out.str();
+                          },
+                          [](bool b) { return std::string(b ? "TRUE" : "FALSE"); },
+                          [](const excel::ErrorCode& e) { return e.code; },
+                      },
+                      value);
+}
+
+std::string formatGeneral(double value)
+{
+    detail::TextOut out;
+    detail::appendGeneral(value, out);
+    return out.str();
+}
+
+} // namespace sw::numfmt

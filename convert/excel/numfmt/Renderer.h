@@ -1,0 +1,58 @@
+// The text a spreadsheet displays for a cell: its value rendered through its number-format
+// code the way Excel does in the en-US locale (ECMA-376 Part 1, 18.8.30 and 18.8.31).
+#pragma once
+
+#include "convert/excel/TextRenderer.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace sw::numfmt {
+
+namespace detail {
+struct Format;
+}
+
+// Renders cells; compiles each distinct format code once and keeps it.
+// Not thread-safe: use one renderer per thread.
+//
+//   sw::numfmt::Renderer r;
+//   r.render(0.125, "0.0%", sw::excel::DateSystem::Date1900);          // "12.5%"
+//   r.render(45292.5, builtinFormatCode(22), sw::excel::DateSystem::Date1900); // "1/1/2024 12:00"
+class Renderer final : public excel::TextRenderer {
+public:
+    Renderer();
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Numbers go through the format (a malformed code renders as General); text through its
+    // text section (@) or as is; booleans show TRUE/FALSE, errors their code, empty cells "".
+    [[nodiscard]] std::string render(const excel::CellValue& value, std::string_view formatCode,
+                                     excel::DateSystem dates) const override;
+
+    // The same for a number alone, skipping the variant.
+    [[nodiscard]] std::string renderNumber(double value, std::string_view formatCode,
+                                           excel::DateSystem dates = excel::DateSystem::Date1900) const;
+
+private:
+    const detail::Format& compiled(std::string_view code) const;
+
+    struct Cache;
+    std::unique_ptr<Cache> m_cache;
+};
+
+// The en-US code of a built-in format id (0-163). Ids that have no code of their own in en-US
+// (5-8, 23-36, 50-81) give the code Excel shows for them; unknown ids give "General".
+//
+//   builtinFormatCode(14); // "m/d/yyyy"
+[[nodiscard]] std::string_view builtinFormatCode(int id);
+
+// Excel's General rendering of a number: at most 11 characters, 15 significant digits,
+// scientific notation for very large and very small magnitudes.
+//
+//   formatGeneral(123456789012.0); // "1.23457E+11"
+[[nodiscard]] std::string formatGeneral(double value);
+
+} // namespace sw::numfmt

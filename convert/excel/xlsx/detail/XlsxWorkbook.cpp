@@ -1,0 +1,121 @@
+#include "convert/excel/xlsx/detail/XlsxWorkbook.h"
+
+#include "convert/excel/ServerError.h"
+
+#include <new>
+
+namespace sw::xlsx::detail {
+
+void XlsxWorksheet::load() const
+{
+    if (m_cells)
+        return;
+    const std::string& path = m_book.package.path();
+    auto cells = std::make_unique<CellStore>();
+    UsedBounds used;
+    try {
+        readWorksheet(m_book.package, m_part,
+                      {m_book.formats, m_book.strings, m_book.sharedCount, m_book.dates}, *cells, used);
+    } catch (const FileError& error) {
+        throw excel::ServerError(notReadableMessage(path, error.what()));
+    } catch (const std::bad_alloc&) {
+        throw excel::ServerError("\"" + path + "\" is too large: sheet \"" + m_name +
+                                 "\" does not fit in memory.");
+    }
+    m_cells = std::move(cells);
+    m_used = used;
+}
+
+excel::Range XlsxWorksheet::UsedRange()
+{
+    load();
+    if (!m_used.any)
+        return Cells(1, 1);
+    return {*this, m_used.firstRow, m_used.firstColumn, m_used.lastRow, m_used.lastColumn};
+}
+
+excel::CellValue XlsxWorksheet::value(const StoredCell& cell) const
+{
+    switch (cell.kind) {
+    case CellKind::Empty:
+        return {};
+    case CellKind::Bool:
+        return cell.payload != 0;
+    case CellKind::Text:
+        return std::string(m_book.strings.get(static_cast<uint32_t>(cell.payload)));
+    case CellKind::Error:
+        return excel::ErrorCode{std::string(m_book.strings.get(static_cast<uint32_t>(cell.payload)))};
+    default:
+        return cellNumber(cell);
+    }
+}
+
+std::string XlsxWorksheet::text(const StoredCell& cell) const
+{
+    if (cell.kind == CellKind::Empty)
+        return {};
+    return m_book.renderer->render(value(cell), m_book.formats.code(cell.format), m_book.dates);
+}
+
+excel::Cell XlsxWorksheet::cell(int32_t row, int32_t column) const
+{
+    load();
+    const auto found = m_cells->find(row, column);
+    if (!found)
+        return {};
+    excel::Cell result;
+    result.value = value(*found);
+    result.numberFormat = m_book.formats.code(found->format);
+    if (found->kind != CellKind::Empty)
+        result.text = m_book.renderer->render(result.value, result.numberFormat, m_book.dates);
+    return result;
+}
+
+std::string XlsxWorksheet::cellText(int32_t row, int32_t column) const
+{
+    load();
+    const auto found = m_cells->find(row, column);
+    return found ? text(*found) : std::string();
+}
+
+void XlsxWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
+                             std::vector<std::string>& texts) const
+{
+    load();
+    texts.resize(lastColumn >= firstColumn ? static_cast<size_t>(lastColumn - firstColumn) + 1 : 0);
+    for (std::string& text : texts)
+        text.clear();
+    CellStore::RowCursor cursor = m_cells->row(row);
+    StoredCell cell;
+    while (cursor.next(cell)) {
+        if (cell.column > lastColumn)
+            break;
+        if (cell.column >= firstColumn)
+            texts[static_cast<size_t>(cell.column - firstColumn)] = text(cell);
+    }
+}
+
+std::vector<excel::Worksheet*> XlsxWorkbook::Worksheets()
+{
+    return m_worksheets;
+}
+
+excel::Worksheet& XlsxWorkbook::ActiveSheet()
+{
+    if (m_sheets.empty())
+        throw excel::ServerError("Workbook \"" + m_name + "\" has no sheets.");
+    return *m_sheets[m_activeTab < m_sheets.size() ? m_activeTab : 0];
+}
+
+void XlsxWorkbook::addWorksheet(std::string name, std::string part)
+{
+    m_sheets.push_back(std::make_unique<XlsxWorksheet>(*m_data, std::move(name), std::move(part)));
+    m_worksheets.push_back(m_sheets.back().get());
+}
+
+void XlsxWorkbook::addOtherSheet(std::string name)
+{
+    m_sheets.push_back(std::make_unique<excel::ChartSheet>(std::move(name)));
+}
+
+} // namespace sw::xlsx::detail
