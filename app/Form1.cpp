@@ -1,7 +1,7 @@
 #include "app/Form1.h"
 
-#include "app/HeaderedListModel.h"
 #include "convert/ConversionRun.h"
+#include "inputs/InputList.h"
 #include "results/ResultsList.h"
 
 #include <QCheckBox>
@@ -18,20 +18,6 @@
 
 namespace sw::app {
 namespace {
-
-// The input list as the conversion run reads it.
-class ModelRows final : public convert::InputRows {
-public:
-    explicit ModelRows(const QStringListModel& model) : m_model(model) {}
-    [[nodiscard]] int32_t count() const override { return m_model.rowCount(); }
-    [[nodiscard]] std::string text(int32_t index) const override
-    {
-        return m_model.index(index - 1).data().toString().toStdString();
-    }
-
-private:
-    const QStringListModel& m_model;
-};
 
 // Shows the lines made so far before any message of the run, so the list behind a box is
 // complete.
@@ -64,12 +50,11 @@ Control* makeControl(const char* name, const QString& caption, QWidget* parent)
     return control;
 }
 
-QTreeView* makeList(const char* name, QStringListModel* model, QWidget* parent)
+// A one-column list; its model comes from the input or results list that owns it.
+QTreeView* makeList(const char* name, QWidget* parent)
 {
     auto* list = new QTreeView(parent);
     list->setObjectName(name);
-    if (model != nullptr)
-        list->setModel(model);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -89,7 +74,7 @@ QHBoxLayout* rowOf(QWidget* a, QWidget* b)
 } // namespace
 
 Form1::Form1(Form1Services services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_inputs(new HeaderedListModel(this))
+    : QWidget(parent), m_services(std::move(services))
 {
     setObjectName("Form1");
     buildLayout();
@@ -101,8 +86,12 @@ Form1::~Form1() = default;
 
 void Form1::buildLayout()
 {
-    ListView1 = makeList("ListView1", m_inputs, this);
-    ListView2 = makeList("ListView2", nullptr, this);
+    ListView1 = makeList("ListView1", this);
+    m_inputs = new inputs::InputList({m_services.boxes, m_pointer, m_services.settings, m_services.dialogs,
+                                      m_services.folderPicker, m_services.textPrompt, m_services.supportEmail,
+                                      m_services.programFolder, nullptr, {}},
+                                     ListView1, this);
+    ListView2 = makeList("ListView2", this);
     m_results = new results::ResultsList(ListView2, {m_services.boxes, m_pointer, m_services.dialogs,
                                                      m_services.clipboard, m_services.supportEmail},
                                          this);
@@ -116,9 +105,8 @@ void Form1::buildLayout()
     PushButton8 = makeButton("PushButton8", "Sa&ve Results As Text File", this);
     PushButton9 = makeButton("PushButton9", "Clear &Results", this);
     PushButton4 = makeButton("PushButton4", "Co&py Results To Clipboard", this);
-    // Adding files by dialog or folder scan and the samples come later.
-    for (QPushButton* later : {PushButton1, PushButton5, PushButton3})
-        later->setEnabled(false);
+    // The samples come later.
+    PushButton3->setEnabled(false);
 
     Frame4 = makeControl<QGroupBox>("Frame4", "Table Name", this);
     Text1 = new QLineEdit("Text1", Frame4);
@@ -186,7 +174,9 @@ void Form1::buildLayout()
 
 void Form1::connectHandlers()
 {
+    connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
     connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
@@ -240,12 +230,7 @@ void Form1::closeEvent(QCloseEvent* event)
     QCoreApplication::exit(0);
 }
 
-void Form1::addInputFiles(const QStringList& paths)
-{
-    QStringList rows = m_inputs->stringList();
-    rows.append(paths);
-    m_inputs->setStringList(rows);
-}
+void Form1::addInputFiles(const QStringList& paths) { m_inputs->append(paths); }
 
 convert::ConversionOptions Form1::options() const
 {
@@ -262,7 +247,7 @@ convert::ConversionOptions Form1::options() const
     return o;
 }
 
-QStringList Form1::inputLines() const { return m_inputs->stringList(); }
+QStringList Form1::inputLines() const { return m_inputs->model().texts(); }
 QStringList Form1::resultLines() const
 {
     QStringList lines;
@@ -276,15 +261,16 @@ void Form1::PushButton2_Click()
 {
     PublishingBoxes boxes(m_services.boxes, m_results->model());
     convert::RunServices services{m_services.server, m_services.probe, boxes, m_pointer, m_services.supportEmail};
-    ModelRows inputs(*m_inputs);
-    convert::RunConversion(inputs, options(), m_results->sink(), services);
+    convert::RunConversion(m_inputs->rows(), options(), m_results->sink(), services);
     m_results->model().publish();
 }
 
 void Form1::PushButton4_Click() { m_results->PushButton4_Click(); }
 void Form1::PushButton8_Click() { m_results->PushButton8_Click(); }
 
-void Form1::PushButton7_Click() { m_inputs->setStringList({}); }
+void Form1::PushButton1_Click() { m_inputs->PushButton1_Click(); }
+void Form1::PushButton5_Click() { m_inputs->PushButton5_Click(); }
+void Form1::PushButton7_Click() { m_inputs->PushButton7_Click(); }
 void Form1::PushButton9_Click() { m_results->PushButton9_Click(); }
 
 void Form1::writeSetting(const char* key, const std::string& value) { m_services.settings.write(key, value); }

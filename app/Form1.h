@@ -6,10 +6,12 @@
 #include "convert/excel/Application.h"
 #include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
+#include "platform/FolderPicker.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProcessProbe.h"
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
+#include "platform/TextPrompt.h"
 #include "platform/qt/QtPointer.h"
 
 #include <QWidget>
@@ -26,7 +28,9 @@ class QTreeView;
 
 namespace sw::app {
 
-class HeaderedListModel;
+}
+namespace sw::inputs {
+class InputList;
 }
 namespace sw::results {
 class ResultsList;
@@ -41,6 +45,8 @@ struct Form1Services {
     platform::SettingsStore& settings;
     platform::Shell& shell;
     platform::FileDialogs& dialogs;
+    platform::FolderPicker& folderPicker;
+    platform::TextPrompt& textPrompt;
     platform::Clipboard& clipboard;
     std::function<double()> randomFraction; // uniform in [0, 1)
     std::string programFolder;              // the folder of the executable
@@ -67,8 +73,10 @@ public:
     // The title message boxes without their own title show.
     [[nodiscard]] const QString& applicationTitle() const { return m_applicationTitle; }
 
+    void PushButton1_Click();
     void PushButton2_Click();
     void PushButton4_Click();
+    void PushButton5_Click();
     void PushButton7_Click();
     void PushButton8_Click();
     void PushButton9_Click();
@@ -108,7 +116,7 @@ private:
     platform::qt::QtPointer m_pointer{this};
     QString m_applicationTitle;
 
-    HeaderedListModel* m_inputs;
+    inputs::InputList* m_inputs = nullptr;
     results::ResultsList* m_results = nullptr;
 
 public:

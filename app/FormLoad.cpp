@@ -2,7 +2,7 @@
 // settings, and the check that the spreadsheet server can be created.
 #include "app/Form1.h"
 
-#include "app/HeaderedListModel.h"
+#include "inputs/InputList.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
 #include "results/ResultsList.h"
@@ -89,7 +89,7 @@ bool Form1::Form_Load()
         setWindowIcon(QApplication::windowIcon());
         SetShortTitle();
     });
-    trap.step(128, [&] { m_inputs->setHeading("Excel File(s)"); });
+    trap.step(128, [&] { m_inputs->model().setHeading("Excel File(s)"); });
     trap.step(130, [&] { ListView1->header()->resizeSection(0, kListColumnWidth); });
     trap.step(132, [&] { m_results->model().setHeading("Result(s)"); });
     trap.step(134, [&] { ListView2->header()->resizeSection(0, kListColumnWidth); });

@@ -7,6 +7,8 @@
 #include "platform/linux/ProcProcessProbe.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtFileDialogs.h"
+#include "platform/qt/QtFolderPicker.h"
+#include "platform/qt/QtTextPrompt.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtShell.h"
@@ -30,15 +32,19 @@ int main(int argc, char** argv)
     sw::platform::qt::QtShell shell;
     sw::platform::qt::QtFileDialogs dialogs;
     sw::platform::qt::QtClipboard clipboard;
+    sw::platform::qt::QtFolderPicker folderPicker(nullptr);
+    sw::platform::qt::QtTextPrompt textPrompt(nullptr);
     std::mt19937 generator{std::random_device{}()};
     std::uniform_real_distribution<double> fraction(0.0, 1.0);
 
-    sw::app::Form1 window({server, probe, boxes, settings, shell, dialogs, clipboard, [&] { return fraction(generator); },
+    sw::app::Form1 window({server, probe, boxes, settings, shell, dialogs, folderPicker, textPrompt, clipboard, [&] { return fraction(generator); },
                            QApplication::applicationDirPath().toStdString(), sw::build::kSupportEmail,
                            sw::build::kHomePage});
     boxes.setParent(&window);
     prompt.setParent(&window);
     dialogs.setParent(&window);
+    folderPicker.setParent(&window);
+    textPrompt.setParent(&window);
     if (!window.Form_Load())
         return 0;
 

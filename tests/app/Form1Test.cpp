@@ -4,6 +4,8 @@
 #include "convert/excel/memory/MemoryWorkbook.h"
 #include "platform/fakes/FakeClipboard.h"
 #include "platform/fakes/FakeFileDialogs.h"
+#include "platform/fakes/FakeFolderPicker.h"
+#include "platform/fakes/FakeTextPrompt.h"
 #include "platform/fakes/FakeMessageBoxes.h"
 #include "platform/fakes/FakeProcessProbe.h"
 #include "platform/fakes/FakeSettingsStore.h"
@@ -77,7 +79,7 @@ protected:
     Form1& window()
     {
         if (!m_window) {
-            m_window = std::make_unique<Form1>(Form1Services{*server, probe, boxes, settings, shell, dialogs, clipboard,
+            m_window = std::make_unique<Form1>(Form1Services{*server, probe, boxes, settings, shell, dialogs, folderPicker, textPrompt, clipboard,
                                                              [this] { return randomFraction; },
                                                              folder.path().toStdString(), "help@example.test",
                                                              "https://home.example/"});
@@ -102,6 +104,8 @@ protected:
     platform::fakes::FakeSettingsStore settings;
     platform::fakes::FakeShell shell;
     platform::fakes::FakeFileDialogs dialogs;
+    platform::fakes::FakeFolderPicker folderPicker;
+    platform::fakes::FakeTextPrompt textPrompt;
     platform::fakes::FakeClipboard clipboard;
     double randomFraction = 0.5;
     QTemporaryDir folder;
@@ -322,6 +326,18 @@ TEST_F(Form1Test, RunsFromTheWindowInEveryScope)
     w.PushButton9_Click();
     w.PushButton7_Click();
     EXPECT_TRUE(w.resultLines().isEmpty());
+    EXPECT_TRUE(w.inputLines().isEmpty());
+}
+
+TEST_F(Form1Test, ButtonsReachTheInputList)
+{
+    ASSERT_TRUE(window().Form_Load());
+    Form1& w = window();
+    dialogs.openAnswers = {{"/w/a.xlsx", "/w/b.xlsx"}};
+    w.PushButton1->click();
+    EXPECT_EQ(w.inputLines(), QStringList({"/w/a.xlsx", "/w/b.xlsx"}));
+    EXPECT_EQ(w.ListView1->model()->headerData(0, Qt::Horizontal).toString(), "Excel File(s)");
+    w.PushButton7->click();
     EXPECT_TRUE(w.inputLines().isEmpty());
 }
 
