@@ -1,6 +1,8 @@
 #include "app/Form1.h"
 
+#include "app/SampleFiles.h"
 #include "convert/ConversionRun.h"
+#include "platform/ErrorReport.h"
 #include "inputs/InputList.h"
 #include "results/ResultsList.h"
 
@@ -105,8 +107,6 @@ void Form1::buildLayout()
     PushButton8 = makeButton("PushButton8", "Sa&ve Results As Text File", this);
     PushButton9 = makeButton("PushButton9", "Clear &Results", this);
     PushButton4 = makeButton("PushButton4", "Co&py Results To Clipboard", this);
-    // The samples come later.
-    PushButton3->setEnabled(false);
 
     Frame4 = makeControl<QGroupBox>("Frame4", "Table Name", this);
     Text1 = new QLineEdit("Text1", Frame4);
@@ -176,6 +176,7 @@ void Form1::connectHandlers()
 {
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
     connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
     connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
@@ -263,6 +264,13 @@ void Form1::PushButton2_Click()
     convert::RunServices services{m_services.server, m_services.probe, boxes, m_pointer, m_services.supportEmail};
     convert::RunConversion(m_inputs->rows(), options(), m_results->sink(), services);
     m_results->model().publish();
+}
+
+void Form1::PushButton3_Click()
+{
+    platform::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton3_Click"}, m_services.supportEmail);
+    SampleServices samples{m_services.settings, m_services.boxes, m_services.shell, m_services.programFolder};
+    trap.step(100, [&] { LoadSampleFiles(*m_inputs, samples); });
 }
 
 void Form1::PushButton4_Click() { m_results->PushButton4_Click(); }

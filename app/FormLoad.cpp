@@ -2,6 +2,8 @@
 // settings, and the check that the spreadsheet server can be created.
 #include "app/Form1.h"
 
+#include "app/SampleFiles.h"
+
 #include "inputs/InputList.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
@@ -83,6 +85,12 @@ bool Form1::Form_Load()
         const int draw = static_cast<int>(m_services.randomFraction() * 100) + 1;
         if (draw == 7)
             m_services.shell.openUrl(m_services.homePage);
+        if (settings.read("Snapshot", "").empty())
+            RecordSampleList(m_services.settings, m_services.programFolder);
+    });
+    trap.step(124, [&] {
+        if (settings.read("Snapshot", "").empty())
+            RecordSampleList(m_services.settings, m_services.programFolder);
     });
     trap.step(126, [&] {
         setWindowTitle("Sheetwright");
