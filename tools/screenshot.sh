@@ -30,5 +30,5 @@ DISPLAY="$display" XDG_CONFIG_HOME="$scratch" QT_QPA_PLATFORM=xcb "$build/app/sh
 app=$!
 sleep 3
 mkdir -p "$(dirname "$out")"
-DISPLAY="$display" xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$out"
+DISPLAY="$display" xwd -root -silent | xwdtopnm 2>/dev/null | pnmcrop -black -right -bottom 2>/dev/null | pnmtopng > "$out"
 echo "Saved $out"
