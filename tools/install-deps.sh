@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
-  libzip-dev libexpat1-dev libcli11-dev
+  libzip-dev libexpat1-dev libgsf-1-dev libcli11-dev
   libgtest-dev libgmock-dev libsqlite3-dev
 )
 

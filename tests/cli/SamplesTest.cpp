@@ -21,7 +21,8 @@ TEST(SamplesTest, EverySampleWorkbookGivesTheLinesASpreadsheetShows)
 {
     CliOptions options;
     const std::string samples = std::string(SW_TEST_DATA) + "/../../samples/";
-    for (const char* name : {"Customers.xlsx", "Orders.xlsx", "Several sheets.xlsx", "Block example.xlsx"})
+    for (const char* name : {"Customers.xlsx", "Orders.xlsx", "Several sheets.xlsx", "Block example.xlsx",
+                             "Customers.xls", "Customers.ods"})
         options.workbooks.push_back(samples + name);
     const numfmt::Renderer renderer;
     excel::file::FileOpener opener(renderer, excel::file::standardReaders());

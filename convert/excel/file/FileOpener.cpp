@@ -29,10 +29,7 @@ std::string readFirstBytes(const std::string& path)
         throw ServerError("Cannot open " + quoted(path) + ": " + std::strerror(errno) + ".");
     std::array<char, 8> bytes{};
     in.read(bytes.data(), bytes.size());
-    const std::string first(bytes.data(), static_cast<size_t>(in.gcount()));
-    if (first.empty())
-        throw ServerError(quoted(path) + " is not a workbook this program can read: the file is empty.");
-    return first;
+    return {bytes.data(), static_cast<size_t>(in.gcount())};
 }
 
 } // namespace
@@ -53,18 +50,22 @@ FileOpener::FileOpener(const TextRenderer& renderer, std::vector<Reader> readers
 
 std::unique_ptr<Workbook> FileOpener::open(const std::string& path)
 {
-    const Container container = sniffContainer(readFirstBytes(path));
+    const std::string first = readFirstBytes(path);
+    const Container container = sniffContainer(first);
     for (const Reader& reader : m_readers) {
         if (reader.accepts(container, path))
             return reader.open(path, m_renderer);
     }
+    // An empty text file is an empty sheet, taken above; any other empty file is nothing.
+    if (first.empty())
+        throw ServerError(quoted(path) + " is not a workbook this program can read: the file is empty.");
     switch (container) {
     case Container::Zip:
         throw ServerError(quoted(path) + " is not a workbook this program can read: it is a zip archive "
                                          "without a workbook in a format this program knows.");
     case Container::Ole2:
-        throw ServerError(quoted(path) + " is not a workbook this program can read: legacy Office "
-                                         "files are not supported yet.");
+        throw ServerError(quoted(path) + " is not a workbook this program can read: it is an Office "
+                                         "file of another kind.");
     case Container::Other:
         break;
     }

@@ -1,8 +1,26 @@
 #include "convert/excel/file/FileOpener.h"
 
+#include "convert/excel/csv/TextReader.h"
+#include "convert/excel/ods/OdsReader.h"
+#include "convert/excel/xls/XlsReader.h"
 #include "convert/excel/xlsx/XlsxReader.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
 namespace sw::excel::file {
+namespace {
+
+bool hasExtension(const std::string& path, std::initializer_list<std::string_view> extensions)
+{
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+} // namespace
 
 std::vector<Reader> standardReaders()
 {
@@ -12,10 +30,28 @@ std::vector<Reader> standardReaders()
              return container == Container::Zip && xlsx::isXlsxPackage(path);
          },
          xlsx::openXlsxWorkbook},
-        // An encrypted workbook is an OLE2 file; the .xlsx reader names it as password-protected.
+        {"OpenDocument spreadsheet",
+         [](Container container, const std::string& path) {
+             return container == Container::Zip && ods::isOdsPackage(path);
+         },
+         ods::openOdsWorkbook},
+        // Excel 97-2003 in a compound file; Excel 2.x-4.0 files are bare records, which the
+        // reader names as not supported.
+        {"legacy Excel workbook",
+         [](Container container, const std::string& path) {
+             return container == Container::Ole2 ? xls::isXlsFile(path)
+                                                 : container == Container::Other && hasExtension(path, {".xls", ".xlw"});
+         },
+         xls::openXlsWorkbook},
+        // Any other compound file may be an encrypted workbook; the .xlsx reader names it so.
         {"encrypted Office Open XML workbook",
          [](Container container, const std::string&) { return container == Container::Ole2; },
          xlsx::openXlsxWorkbook},
+        {"text file",
+         [](Container container, const std::string& path) {
+             return container == Container::Other && csv::isTextWorkbookName(path);
+         },
+         csv::openTextWorkbook},
     };
 }
 

@@ -1,0 +1,44 @@
+// Streams one XML part of a zip package through expat with namespaces resolved, so that
+// elements and attributes are matched by namespace URI and local name, whatever prefixes a
+// writer chose.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sw::excel::common {
+
+class ZipPackage;
+
+// An element or attribute name: the namespace URI (empty when none) and the local name.
+struct XmlName {
+    std::string_view uri;
+    std::string_view local;
+
+    [[nodiscard]] bool is(std::string_view namespaceUri, std::string_view localName) const
+    {
+        return local == localName && uri == namespaceUri;
+    }
+};
+
+// The value of the attribute with that namespace URI (empty for none) and local name, or
+// null. `attributes` is expat's null-terminated list of name, value pairs.
+[[nodiscard]] const char* attribute(const char** attributes, std::string_view uri, std::string_view local);
+
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    virtual void startElement(const XmlName& name, const char** attributes) = 0;
+    virtual void endElement(const XmlName& name) = 0;
+    // Text between tags, in pieces; entity and character references are already decoded.
+    virtual void characters(std::string_view) {}
+    // Checked after each event: true ends the parse early without an error.
+    [[nodiscard]] virtual bool done() const { return false; }
+};
+
+// Parses `part` of the package, holding only one buffer of it at a time. Throws FileError
+// for a missing part, malformed XML or a DOCTYPE (refused: no entity expansion from files);
+// exceptions thrown by the handler pass through.
+void parsePart(const ZipPackage& package, const std::string& part, XmlHandler& handler);
+
+} // namespace sw::excel::common

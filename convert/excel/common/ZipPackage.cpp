@@ -1,0 +1,125 @@
+#include "convert/excel/common/ZipPackage.h"
+
+#include "convert/excel/ServerError.h"
+
+#include <zip.h>
+
+namespace sw::excel::common {
+namespace {
+
+std::string zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+bool tooFar(uint64_t inflated, uint64_t compressed, const InflateLimits& limits)
+{
+    return inflated > limits.checkedAbove && inflated / limits.maxRatio > compressed;
+}
+
+std::string bombReason(const std::string& part, const InflateLimits& limits)
+{
+    return "part " + part + " inflates to more than " + std::to_string(limits.maxRatio) +
+           " times its compressed size, which is how a zip bomb looks";
+}
+
+} // namespace
+
+std::string notReadableMessage(const std::string& path, const std::string& reason)
+{
+    return "\"" + path + "\" is not a workbook this program can read: " + reason + ".";
+}
+
+ZipPackage::ZipPackage(const std::string& path, InflateLimits limits) : m_path(path), m_limits(limits)
+{
+    int code = 0;
+    m_zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (m_zip)
+        return;
+    switch (code) {
+    case ZIP_ER_NOENT:
+        throw ServerError("Cannot open \"" + path + "\": the file does not exist.");
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_MEMORY:
+        throw ServerError("Cannot open \"" + path + "\": " + zipErrorText(code) + ".");
+    case ZIP_ER_NOZIP:
+        throw FileError("it is not a zip package (damaged, truncated or another kind of file)");
+    default:
+        throw FileError("its zip directory is damaged (" + zipErrorText(code) + ")");
+    }
+}
+
+ZipPackage::~ZipPackage()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+bool ZipPackage::contains(const std::string& part) const
+{
+    return zip_name_locate(m_zip, part.c_str(), 0) >= 0;
+}
+
+std::string ZipPackage::readStart(const std::string& part, size_t limit) const
+{
+    Reader reader(*this, part);
+    std::string bytes(limit, '\0');
+    size_t got = 0;
+    while (got < limit) {
+        const size_t piece = reader.read(bytes.data() + got, limit - got);
+        if (piece == 0)
+            break;
+        got += piece;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+ZipPackage::Reader::Reader(const ZipPackage& package, const std::string& part)
+    : m_part(part), m_limits(package.m_limits)
+{
+    const zip_int64_t index = zip_name_locate(package.m_zip, part.c_str(), 0);
+    if (index < 0)
+        throw FileError("part " + part + " is missing");
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(package.m_zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
+        throw FileError("part " + part + " cannot be read (" + zip_strerror(package.m_zip) + ")");
+    if ((stat.valid & ZIP_STAT_COMP_SIZE) != 0)
+        m_compressed = stat.comp_size;
+    if ((stat.valid & ZIP_STAT_SIZE) != 0)
+        m_declared = stat.size;
+    if (tooFar(m_declared, m_compressed, m_limits))
+        throw FileError(bombReason(part, m_limits));
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE)
+        throw FileError("part " + part + " is encrypted");
+    m_file = zip_fopen_index(package.m_zip, static_cast<zip_uint64_t>(index), 0);
+    if (!m_file)
+        throw FileError("part " + part + " cannot be read (" + zip_strerror(package.m_zip) + ")");
+}
+
+ZipPackage::Reader::~Reader()
+{
+    if (m_file)
+        zip_fclose(m_file);
+}
+
+size_t ZipPackage::Reader::read(char* buffer, size_t size)
+{
+    const zip_int64_t got = zip_fread(m_file, buffer, size);
+    if (got < 0)
+        throw FileError("part " + m_part + " is damaged (" + zip_file_strerror(m_file) + ")");
+    m_done += static_cast<uint64_t>(got);
+    // The declared sizes come from the file: check what actually comes out as well.
+    if (tooFar(m_done, m_compressed, m_limits))
+        throw FileError(bombReason(m_part, m_limits));
+    return static_cast<size_t>(got);
+}
+
+} // namespace sw::excel::common

@@ -1,0 +1,133 @@
+#include "convert/excel/csv/TextReader.h"
+
+#include "convert/excel/ServerError.h"
+#include "convert/excel/csv/detail/Decoder.h"
+#include "convert/excel/csv/detail/FieldParser.h"
+#include "convert/excel/csv/detail/TextSheet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <vector>
+
+namespace sw::csv {
+namespace {
+
+using detail::Encoding;
+
+constexpr size_t kPieceSize = 64 * 1024;
+constexpr size_t kMaxTabNameCharacters = 31;
+
+std::string fileName(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+std::string lowerExtension(const std::string& path)
+{
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// The file name without extension, cut to the 31 characters a tab name holds (whole UTF-8
+// characters are kept).
+std::string sheetName(const std::string& path)
+{
+    std::string name = std::filesystem::path(path).stem().string();
+    size_t characters = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80)
+            continue; // a continuation byte
+        if (++characters > kMaxTabNameCharacters) {
+            name.resize(i);
+            break;
+        }
+    }
+    return name;
+}
+
+// Reads the whole file through the decoder into `fields`. Returns false when the file had
+// no byte order mark and proved not to be UTF-8; `fields` must then be cleared.
+bool readFile(std::ifstream& file, const std::string& path, Encoding encoding, size_t skip, char delimiter,
+              detail::FieldStore& fields)
+{
+    detail::Decoder decoder(encoding);
+    detail::FieldParser parser(delimiter, fields);
+    std::vector<char> piece(kPieceSize);
+    std::string utf8;
+    file.clear();
+    file.seekg(static_cast<std::streamoff>(skip));
+    for (;;) {
+        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const auto got = static_cast<size_t>(file.gcount());
+        if (got == 0) {
+            if (file.bad())
+                throw excel::ServerError("Cannot read \"" + path + "\": " + std::strerror(errno) + ".");
+            break;
+        }
+        utf8.clear();
+        if (!decoder.decode({piece.data(), got}, utf8))
+            return false;
+        parser.feed(utf8);
+    }
+    utf8.clear();
+    if (!decoder.finish(utf8))
+        return false;
+    parser.feed(utf8);
+    parser.finish();
+    return true;
+}
+
+std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        throw excel::ServerError("Cannot open \"" + path + "\": the file does not exist.");
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw excel::ServerError("Cannot open \"" + path + "\": " + std::strerror(errno) + ".");
+
+    char start[3] = {};
+    file.read(start, sizeof start);
+    const detail::DetectedEncoding detected = detail::detectEncoding({start, static_cast<size_t>(file.gcount())});
+    const char delimiter = (lowerExtension(path) == ".tsv" || lowerExtension(path) == ".txt") ? '\t' : ',';
+
+    auto fields = std::make_unique<detail::FieldStore>();
+    // The file's size is only a hint for the text buffer: the UTF-8 is about as long.
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error)
+        fields->reserveText(static_cast<size_t>(std::min<uintmax_t>(size, uintmax_t{1} << 30)));
+    if (!readFile(file, path, detected.encoding, detected.markLength, delimiter, *fields)) {
+        fields->clear();
+        readFile(file, path, Encoding::Windows1252, 0, delimiter, *fields);
+    }
+    return std::make_unique<detail::TextWorkbook>(
+        fileName(path), std::make_unique<detail::TextWorksheet>(sheetName(path), std::move(fields)));
+}
+
+} // namespace
+
+std::unique_ptr<excel::Workbook> openTextWorkbook(const std::string& path, const excel::TextRenderer&)
+{
+    try {
+        return readWorkbook(path);
+    } catch (const detail::FileError& error) {
+        throw excel::ServerError("\"" + path + "\" is not a workbook this program can read: " + error.what() + ".");
+    } catch (const std::bad_alloc&) {
+        throw excel::ServerError("\"" + path + "\" is too large to read into memory.");
+    }
+}
+
+bool isTextWorkbookName(const std::string& path)
+{
+    const std::string extension = lowerExtension(path);
+    return extension == ".csv" || extension == ".tsv" || extension == ".txt";
+}
+
+} // namespace sw::csv

@@ -1,0 +1,73 @@
+#include "convert/excel/ods/OdsReader.h"
+
+#include "convert/excel/ServerError.h"
+#include "convert/excel/common/ZipPackage.h"
+#include "convert/excel/ods/detail/ContentParser.h"
+#include "convert/excel/ods/detail/OdsWorkbook.h"
+#include "convert/excel/ods/detail/PackageInfo.h"
+
+#include <filesystem>
+#include <new>
+
+namespace sw::ods {
+namespace {
+
+using excel::common::FileError;
+
+std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const excel::TextRenderer& renderer)
+{
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) == 0 && !error)
+        throw FileError("the file is empty");
+    const excel::common::ZipPackage package(path);
+    if (!package.contains("content.xml"))
+        throw FileError("it has no content.xml part, so it is no OpenDocument spreadsheet");
+    if (detail::isContentEncrypted(package))
+        throw excel::ServerError("\"" + path + "\" is password-protected: save it without a password and try again.");
+
+    auto texts = std::make_unique<detail::TextPool>();
+    detail::Content content = detail::readContent(package, *texts, renderer);
+    if (content.body == detail::BodyKind::OtherDocument)
+        throw FileError("it is an OpenDocument file but not a spreadsheet");
+    if (content.body == detail::BodyKind::NoBody)
+        throw FileError("its content.xml has no office:body");
+    if (content.tables.empty())
+        throw FileError("it has no tables");
+
+    auto book = std::make_unique<detail::OdsWorkbook>(std::filesystem::path(path).filename().string(),
+                                                      std::move(texts));
+    for (detail::Table& table : content.tables)
+        book->addWorksheet(std::move(table.name), std::move(table.cells));
+    if (const auto active = detail::readActiveTable(package))
+        book->setActiveTable(*active);
+    return book;
+}
+
+} // namespace
+
+std::unique_ptr<excel::Workbook> openOdsWorkbook(const std::string& path, const excel::TextRenderer& renderer)
+{
+    try {
+        return readWorkbook(path, renderer);
+    } catch (const FileError& error) {
+        throw excel::ServerError(excel::common::notReadableMessage(path, error.what()));
+    } catch (const std::bad_alloc&) {
+        throw excel::ServerError("\"" + path + "\" is too large to read into memory.");
+    } catch (const std::length_error&) {
+        throw excel::ServerError("\"" + path + "\" is too large to read into memory.");
+    }
+}
+
+bool isOdsPackage(const std::string& path)
+{
+    try {
+        const excel::common::ZipPackage package(path);
+        if (detail::hasSpreadsheetMediaType(package))
+            return true;
+        return package.contains("content.xml") && detail::readBodyKind(package) == detail::BodyKind::Spreadsheet;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace sw::ods

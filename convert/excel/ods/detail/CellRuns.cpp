@@ -1,0 +1,111 @@
+#include "convert/excel/ods/detail/CellRuns.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace sw::ods::detail {
+
+uint32_t TextPool::add(std::string_view text)
+{
+    if (m_ends.size() >= UINT32_MAX)
+        throw std::length_error("too many texts");
+    m_bytes.append(text);
+    m_ends.push_back(m_bytes.size());
+    return static_cast<uint32_t>(m_ends.size() - 1);
+}
+
+std::string_view TextPool::get(uint32_t id) const
+{
+    const uint64_t begin = id == 0 ? 0 : m_ends[id - 1];
+    return std::string_view(m_bytes).substr(begin, m_ends[id] - begin);
+}
+
+void CellRuns::addCells(int32_t column, int32_t columnCount, const StoredCell& cell)
+{
+    // Neighbours that show the same stored cell join one run.
+    if (m_pendingRuns > 0) {
+        ColumnRun& last = m_columnRuns.back();
+        if (last.cell == m_cells.size() - 1 && last.firstColumn + last.count == column) {
+            const StoredCell& previous = m_cells.back();
+            if (previous.kind == cell.kind && previous.number == cell.number && previous.value == cell.value &&
+                previous.text == cell.text && previous.dateTime == cell.dateTime) {
+                last.count += columnCount;
+                return;
+            }
+        }
+    }
+    if (m_cells.size() >= UINT32_MAX)
+        throw std::length_error("too many cells");
+    m_cells.push_back(cell);
+    m_columnRuns.push_back({column, columnCount, static_cast<uint32_t>(m_cells.size() - 1)});
+    ++m_pendingRuns;
+}
+
+void CellRuns::endRows(int32_t row, int32_t rowCount)
+{
+    if (m_pendingRuns == 0)
+        return;
+    const uint64_t first = m_columnRuns.size() - m_pendingRuns;
+    m_rowRuns.push_back({row, rowCount, first, static_cast<uint32_t>(m_pendingRuns)});
+    const int32_t firstColumn = m_columnRuns[first].firstColumn;
+    const ColumnRun& lastRun = m_columnRuns.back();
+    const int32_t lastColumn = lastRun.firstColumn + lastRun.count - 1;
+    if (!m_used.any) {
+        m_used = {true, row, firstColumn, row + rowCount - 1, lastColumn};
+    } else {
+        m_used.firstColumn = std::min(m_used.firstColumn, firstColumn);
+        m_used.lastColumn = std::max(m_used.lastColumn, lastColumn);
+        m_used.lastRow = row + rowCount - 1;
+    }
+    m_pendingRuns = 0;
+}
+
+const CellRuns::RowRun* CellRuns::findRow(int32_t row) const
+{
+    // The last run that starts at or before the row.
+    const auto after = std::upper_bound(m_rowRuns.begin(), m_rowRuns.end(), row,
+                                        [](int32_t wanted, const RowRun& run) { return wanted < run.firstRow; });
+    if (after == m_rowRuns.begin())
+        return nullptr;
+    const RowRun& run = *(after - 1);
+    return row < run.firstRow + run.count ? &run : nullptr;
+}
+
+const StoredCell* CellRuns::find(int32_t row, int32_t column) const
+{
+    const RowRun* rowRun = findRow(row);
+    if (!rowRun)
+        return nullptr;
+    const auto begin = m_columnRuns.begin() + static_cast<ptrdiff_t>(rowRun->firstColumnRun);
+    const auto end = begin + rowRun->columnRuns;
+    const auto after = std::upper_bound(begin, end, column,
+                                        [](int32_t wanted, const ColumnRun& run) { return wanted < run.firstColumn; });
+    if (after == begin)
+        return nullptr;
+    const ColumnRun& run = *(after - 1);
+    return column < run.firstColumn + run.count ? &m_cells[run.cell] : nullptr;
+}
+
+CellRuns::RowCursor CellRuns::row(int32_t row) const
+{
+    RowCursor cursor;
+    cursor.m_runs = this;
+    if (const RowRun* rowRun = findRow(row)) {
+        cursor.m_at = rowRun->firstColumnRun;
+        cursor.m_end = rowRun->firstColumnRun + rowRun->columnRuns;
+    }
+    return cursor;
+}
+
+bool CellRuns::RowCursor::next(int32_t& column, int32_t& count, const StoredCell*& cell)
+{
+    if (m_at >= m_end)
+        return false;
+    const ColumnRun& run = m_runs->m_columnRuns[m_at++];
+    column = run.firstColumn;
+    count = run.count;
+    cell = &m_runs->m_cells[run.cell];
+    return true;
+}
+
+} // namespace sw::ods::detail

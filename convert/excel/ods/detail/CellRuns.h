@@ -1,0 +1,92 @@
+// The cells of one table as runs, the way OpenDocument writes them: a run of rows that
+// repeat (table:number-rows-repeated) holds runs of cells that repeat
+// (table:number-columns-repeated), so a repeat costs one entry whatever its length.
+// Only cells with content are kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sw::ods::detail {
+
+// Texts kept back to back; an id is the index of a text.
+class TextPool {
+public:
+    [[nodiscard]] uint32_t add(std::string_view text);
+    [[nodiscard]] std::string_view get(uint32_t id) const;
+
+private:
+    std::string m_bytes;
+    std::vector<uint64_t> m_ends;
+};
+
+enum class CellKind : uint8_t { Number, Bool, Text, Error };
+
+// One cell with content: its value and the text it displays.
+struct StoredCell {
+    CellKind kind = CellKind::Text;
+    bool dateTime = false; // a date or time value (a number)
+    double number = 0;     // Number: the value; Bool: 0 or 1
+    uint32_t value = 0;    // Text, Error: pool id of the string value or error code
+    uint32_t text = 0;     // pool id of the displayed text
+};
+
+// The rectangle of cells with content; `any` is false when there is none.
+struct UsedBounds {
+    bool any = false;
+    int32_t firstRow = 0;
+    int32_t firstColumn = 0;
+    int32_t lastRow = 0;
+    int32_t lastColumn = 0;
+};
+
+class CellRuns {
+public:
+    // Adds the content cells of one row run: cells of `row`..`row + rowCount - 1` in columns
+    // `column`..`column + columnCount - 1` show `cell`. Rows come in order, each row's cells
+    // in order; call endRows when a row run is complete.
+    void addCells(int32_t column, int32_t columnCount, const StoredCell& cell);
+    void endRows(int32_t row, int32_t rowCount);
+
+    // The cell at (row, column), or null where no content is stored.
+    [[nodiscard]] const StoredCell* find(int32_t row, int32_t column) const;
+    [[nodiscard]] const UsedBounds& used() const { return m_used; }
+
+    // Walks the content cells of one row in column order.
+    class RowCursor {
+    public:
+        // Fills the next run's first column, count and cell; false after the last.
+        bool next(int32_t& column, int32_t& count, const StoredCell*& cell);
+
+    private:
+        friend class CellRuns;
+        const CellRuns* m_runs = nullptr;
+        size_t m_at = 0;
+        size_t m_end = 0;
+    };
+    [[nodiscard]] RowCursor row(int32_t row) const;
+
+private:
+    struct ColumnRun {
+        int32_t firstColumn;
+        int32_t count;
+        uint32_t cell; // index into m_cells
+    };
+    struct RowRun {
+        int32_t firstRow;
+        int32_t count;
+        uint64_t firstColumnRun; // index into m_columnRuns
+        uint32_t columnRuns;
+    };
+    [[nodiscard]] const RowRun* findRow(int32_t row) const;
+
+    std::vector<StoredCell> m_cells;
+    std::vector<ColumnRun> m_columnRuns;
+    std::vector<RowRun> m_rowRuns;
+    size_t m_pendingRuns = 0; // column runs added since the last endRows
+    UsedBounds m_used;
+};
+
+} // namespace sw::ods::detail

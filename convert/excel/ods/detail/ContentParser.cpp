@@ -1,0 +1,404 @@
+#include "convert/excel/ods/detail/ContentParser.h"
+
+#include "convert/excel/Cell.h"
+#include "convert/excel/Range.h"
+#include "convert/excel/common/XmlStream.h"
+#include "convert/excel/common/ZipPackage.h"
+#include "convert/excel/ods/detail/Namespaces.h"
+#include "convert/excel/ods/detail/Values.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace sw::ods::detail {
+namespace {
+
+using excel::common::FileError;
+using excel::common::XmlName;
+
+constexpr const char* kContentPart = "content.xml";
+// Spaces that text:s elements may add in all: far beyond any real workbook, and small
+// enough that a few bytes of XML cannot ask for gigabytes.
+constexpr uint64_t kMaxRepeatedSpaces = uint64_t{64} << 20;
+// Row and column numbers are counted no further than this, so repeats cannot overflow.
+constexpr int64_t kCountLimit = int64_t{1} << 40;
+
+const char* attribute(const char** attributes, const char* uri, std::string_view local)
+{
+    return excel::common::attribute(attributes, uri, local);
+}
+
+std::optional<std::string> copyAttribute(const char** attributes, const char* uri, std::string_view local)
+{
+    if (const char* value = attribute(attributes, uri, local))
+        return std::string(value);
+    return std::nullopt;
+}
+
+bool isWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The attributes of a cell, copied as expat's are gone after the start tag.
+struct CellAttributes {
+    int64_t repeat = 1;
+    std::string valueType;   // office:value-type
+    std::string calcextType; // calcext:value-type
+    std::optional<std::string> value;
+    std::optional<std::string> dateValue;
+    std::optional<std::string> timeValue;
+    std::optional<std::string> booleanValue;
+    std::optional<std::string> stringValue;
+};
+
+class ContentHandler final : public excel::common::XmlHandler {
+public:
+    ContentHandler(TextPool& texts, const excel::TextRenderer& renderer, bool bodyOnly)
+        : m_texts(texts), m_renderer(renderer), m_bodyOnly(bodyOnly)
+    {
+    }
+
+    void startElement(const XmlName& name, const char** attributes) override
+    {
+        ++m_depth;
+        if (m_cellDepth != 0) {
+            startInCell(name, attributes);
+        } else if (m_table) {
+            if (name.is(kTableNs, "table-row"))
+                startRow(attributes);
+            else if (name.is(kTableNs, "table-cell") || name.is(kTableNs, "covered-table-cell"))
+                startCell(attributes);
+        } else if (m_bodyDepth != 0 && m_depth == m_bodyDepth + 1 && m_content.body == BodyKind::NoBody) {
+            m_content.body = name.is(kOfficeNs, "spreadsheet") ? BodyKind::Spreadsheet : BodyKind::OtherDocument;
+            m_spreadsheetDepth = m_content.body == BodyKind::Spreadsheet ? m_depth : 0;
+        } else if (m_spreadsheetDepth != 0 && m_depth == m_spreadsheetDepth + 1 && name.is(kTableNs, "table")) {
+            startTable(attributes);
+        } else if (m_depth == 2 && name.is(kOfficeNs, "body")) {
+            m_bodyDepth = m_depth;
+        }
+    }
+
+    void endElement(const XmlName& name) override
+    {
+        if (m_cellDepth != 0) {
+            if (m_depth == m_skipDepth)
+                m_skipDepth = 0;
+            else if (m_depth == m_paragraphDepth)
+                m_paragraphDepth = 0;
+            else if (m_depth == m_cellDepth)
+                endCell();
+        } else if (m_table && m_depth == m_rowDepth) {
+            endRow();
+        } else if (m_table && m_depth == m_tableDepth) {
+            m_table = nullptr;
+        } else if (m_depth == m_spreadsheetDepth && name.is(kOfficeNs, "spreadsheet")) {
+            m_spreadsheetDepth = 0;
+        }
+        --m_depth;
+    }
+
+    void characters(std::string_view text) override
+    {
+        if (m_paragraphDepth == 0 || m_skipDepth != 0)
+            return;
+        // White space in paragraphs collapses as in HTML (OpenDocument v1.2 part 1, 6.1.2):
+        // tabs and line ends are spaces, a run of spaces is one, and spaces at the start and
+        // end of a paragraph are dropped. text:s, text:tab and text:line-break write the
+        // spaces, tabs and line breaks that count.
+        for (const char c : text) {
+            if (isWhiteSpace(c)) {
+                m_pendingSpace = m_paragraphHasText;
+            } else {
+                putPendingSpace();
+                m_text += c;
+                m_paragraphHasText = true;
+            }
+        }
+    }
+
+    [[nodiscard]] bool done() const override { return m_bodyOnly && m_content.body != BodyKind::NoBody; }
+
+    Content take() { return std::move(m_content); }
+
+private:
+    [[nodiscard]] std::string where() const
+    {
+        return "table \"" + m_table->name + "\" cell " +
+               excel::columnName(static_cast<int32_t>(std::min<int64_t>(m_column, excel::kMaxColumns))) +
+               std::to_string(std::min<int64_t>(m_row, excel::kMaxRows));
+    }
+
+    // A positive integer such as table:number-rows-repeated; 1 when absent.
+    int64_t repeatCount(const char** attributes, std::string_view local, const char* what)
+    {
+        const char* text = attribute(attributes, kTableNs, local);
+        if (!text)
+            return 1;
+        const std::string_view view(text);
+        uint64_t count = 0;
+        const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), count);
+        if (end != view.data() + view.size() || view.empty() ||
+            (error != std::errc() && error != std::errc::result_out_of_range) ||
+            (error == std::errc() && count == 0))
+            throw FileError("table \"" + m_table->name + "\" has a " + what + " whose table:" + std::string(local) +
+                            " is \"" + std::string(view) + "\", not a positive whole number");
+        if (error == std::errc::result_out_of_range || count > static_cast<uint64_t>(kCountLimit))
+            return kCountLimit;
+        return static_cast<int64_t>(count);
+    }
+
+    void startTable(const char** attributes)
+    {
+        const char* name = attribute(attributes, kTableNs, "name");
+        m_content.tables.push_back(
+            {name ? std::string(name) : "Sheet" + std::to_string(m_content.tables.size() + 1), CellRuns()});
+        m_table = &m_content.tables.back();
+        m_tableDepth = m_depth;
+        m_row = 1;
+    }
+
+    void startRow(const char** attributes)
+    {
+        m_rowRepeat = repeatCount(attributes, "number-rows-repeated", "row");
+        m_rowDepth = m_depth;
+        m_column = 1;
+    }
+
+    void endRow()
+    {
+        if (m_row <= excel::kMaxRows) {
+            const int64_t rows = std::min<int64_t>(m_rowRepeat, excel::kMaxRows - m_row + 1);
+            m_table->cells.endRows(static_cast<int32_t>(m_row), static_cast<int32_t>(rows));
+        }
+        m_row = std::min(m_row + m_rowRepeat, kCountLimit);
+        m_rowDepth = 0;
+    }
+
+    void startCell(const char** attributes)
+    {
+        m_cell = CellAttributes();
+        m_cell.repeat = repeatCount(attributes, "number-columns-repeated", "cell");
+        if (const char* type = attribute(attributes, kOfficeNs, "value-type"))
+            m_cell.valueType = type;
+        if (const char* type = attribute(attributes, kCalcExtNs, "value-type"))
+            m_cell.calcextType = type;
+        m_cell.value = copyAttribute(attributes, kOfficeNs, "value");
+        m_cell.dateValue = copyAttribute(attributes, kOfficeNs, "date-value");
+        m_cell.timeValue = copyAttribute(attributes, kOfficeNs, "time-value");
+        m_cell.booleanValue = copyAttribute(attributes, kOfficeNs, "boolean-value");
+        m_cell.stringValue = copyAttribute(attributes, kOfficeNs, "string-value");
+        m_cellDepth = m_depth;
+        m_text.clear();
+        m_paragraphs = 0;
+    }
+
+    void startInCell(const XmlName& name, const char** attributes)
+    {
+        if (m_skipDepth != 0)
+            return;
+        if (m_paragraphDepth == 0) {
+            // Only the cell's own paragraphs make its text; annotations, shapes and tables
+            // inside the cell are skipped whole.
+            if (m_depth == m_cellDepth + 1 && (name.is(kTextNs, "p") || name.is(kTextNs, "h"))) {
+                if (m_paragraphs++ > 0)
+                    m_text += '\n';
+                m_paragraphDepth = m_depth;
+                m_paragraphHasText = false;
+                m_pendingSpace = false;
+            } else {
+                m_skipDepth = m_depth;
+            }
+            return;
+        }
+        if (name.is(kTextNs, "s")) {
+            putSpaces(attributes);
+        } else if (name.is(kTextNs, "tab")) {
+            putElementText("\t");
+        } else if (name.is(kTextNs, "line-break")) {
+            putElementText("\n");
+        } else if (name.is(kTextNs, "note") || name.is(kTextNs, "ruby-text") || name.is(kOfficeNs, "annotation") ||
+                   name.uri == kDrawNs) {
+            // Not part of the paragraph's text (OpenDocument v1.2 part 1, 6.1.1).
+            m_skipDepth = m_depth;
+        }
+        // Spans, links and other inline elements: their text is the paragraph's.
+    }
+
+    void putPendingSpace()
+    {
+        if (m_pendingSpace)
+            m_text += ' ';
+        m_pendingSpace = false;
+    }
+
+    void putElementText(std::string_view text)
+    {
+        putPendingSpace();
+        m_text += text;
+        m_paragraphHasText = true;
+    }
+
+    void putSpaces(const char** attributes)
+    {
+        uint64_t count = 1;
+        if (const char* text = attribute(attributes, kTextNs, "c")) {
+            const std::string_view view(text);
+            const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), count);
+            if (error == std::errc::result_out_of_range)
+                count = kMaxRepeatedSpaces + 1;
+            else if (error != std::errc() || end != view.data() + view.size() || count == 0)
+                throw FileError(where() + " has a text:s whose text:c is \"" + std::string(view) +
+                                "\", not a positive whole number");
+        }
+        m_spaces += count;
+        if (m_spaces > kMaxRepeatedSpaces)
+            throw FileError(where() + " asks for more repeated spaces (text:s) than a workbook holds");
+        putPendingSpace();
+        m_text.append(static_cast<size_t>(count), ' ');
+        m_paragraphHasText = true;
+    }
+
+    [[noreturn]] void badValue(const char* attributeName, const std::optional<std::string>& value) const
+    {
+        throw FileError(where() + " has office:value-type \"" + m_cell.valueType + "\" but its office:" +
+                        attributeName + (value ? " \"" + *value + "\" does not fit it" : " is missing"));
+    }
+
+    // The typed value of the cell just read; false when it has no content.
+    bool readValue(StoredCell& cell, std::optional<std::string>& fallbackFormat)
+    {
+        const std::string& type = m_cell.valueType;
+        if (m_cell.calcextType == "error") {
+            cell.kind = CellKind::Error;
+        } else if (type == "float" || type == "percentage" || type == "currency") {
+            const auto number = m_cell.value ? parseNumber(*m_cell.value) : std::nullopt;
+            if (!number)
+                badValue("value", m_cell.value);
+            cell.kind = CellKind::Number;
+            cell.number = *number;
+        } else if (type == "date") {
+            const auto serial = m_cell.dateValue ? parseDate(*m_cell.dateValue) : std::nullopt;
+            if (!serial)
+                badValue("date-value", m_cell.dateValue);
+            cell.kind = CellKind::Number;
+            cell.number = *serial;
+            cell.dateTime = true;
+            fallbackFormat = *serial == std::floor(*serial) ? "yyyy-mm-dd" : "yyyy-mm-dd hh:mm:ss";
+        } else if (type == "time") {
+            const auto days = m_cell.timeValue ? parseDuration(*m_cell.timeValue) : std::nullopt;
+            if (!days)
+                badValue("time-value", m_cell.timeValue);
+            cell.kind = CellKind::Number;
+            cell.number = *days;
+            cell.dateTime = true;
+            fallbackFormat = "[h]:mm:ss";
+        } else if (type == "boolean") {
+            const auto value = m_cell.booleanValue ? parseBoolean(*m_cell.booleanValue) : std::nullopt;
+            if (!value)
+                badValue("boolean-value", m_cell.booleanValue);
+            cell.kind = CellKind::Bool;
+            cell.number = *value ? 1 : 0;
+        } else if (type == "string") {
+            cell.kind = CellKind::Text;
+        } else if (m_paragraphs > 0 && !m_text.empty()) {
+            cell.kind = CellKind::Text; // text without a value type, as some writers leave it
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void endCell()
+    {
+        StoredCell cell;
+        std::optional<std::string> fallbackFormat;
+        if (readValue(cell, fallbackFormat)) {
+            if (m_row + m_rowRepeat - 1 > excel::kMaxRows || m_column + m_cell.repeat - 1 > excel::kMaxColumns)
+                throw FileError("table \"" + m_table->name + "\" has content past the last row or column a " +
+                                "worksheet holds (row " + std::to_string(excel::kMaxRows) + ", column " +
+                                std::to_string(excel::kMaxColumns) + ")");
+            storeTexts(cell, fallbackFormat);
+            m_table->cells.addCells(static_cast<int32_t>(m_column), static_cast<int32_t>(m_cell.repeat), cell);
+        }
+        m_column = std::min(m_column + m_cell.repeat, kCountLimit);
+        m_cellDepth = 0;
+        m_paragraphDepth = 0;
+        m_skipDepth = 0;
+    }
+
+    // The displayed text is the cell's paragraphs; a cell without any shows its value as
+    // the renderer writes it.
+    void storeTexts(StoredCell& cell, const std::optional<std::string>& fallbackFormat)
+    {
+        const bool hasText = m_paragraphs > 0;
+        if (cell.kind == CellKind::Text || cell.kind == CellKind::Error) {
+            const std::string& value = m_cell.stringValue && cell.kind == CellKind::Text ? *m_cell.stringValue : m_text;
+            cell.value = m_texts.add(value);
+            cell.text = hasText && m_text != value ? m_texts.add(m_text) : cell.value;
+            if (!hasText && cell.kind == CellKind::Error && m_cell.stringValue)
+                cell.value = cell.text = m_texts.add(*m_cell.stringValue);
+            return;
+        }
+        if (hasText) {
+            cell.text = m_texts.add(m_text);
+            return;
+        }
+        const excel::CellValue value =
+            cell.kind == CellKind::Bool ? excel::CellValue(cell.number != 0) : excel::CellValue(cell.number);
+        cell.text = m_texts.add(
+            m_renderer.render(value, fallbackFormat ? *fallbackFormat : "General", excel::DateSystem::Date1900));
+    }
+
+    TextPool& m_texts;
+    const excel::TextRenderer& m_renderer;
+    bool m_bodyOnly;
+    Content m_content;
+    int m_depth = 0;
+    int m_bodyDepth = 0;
+    int m_spreadsheetDepth = 0;
+    Table* m_table = nullptr;
+    int m_tableDepth = 0;
+    int m_rowDepth = 0;
+    int64_t m_row = 1;
+    int64_t m_rowRepeat = 1;
+    int64_t m_column = 1;
+    CellAttributes m_cell;
+    int m_cellDepth = 0;      // depth of the cell being read, 0 outside cells
+    int m_paragraphDepth = 0; // depth of the paragraph being read, 0 outside paragraphs
+    int m_skipDepth = 0;      // depth of an element whose content is skipped, 0 when none
+    int m_paragraphs = 0;
+    bool m_paragraphHasText = false;
+    bool m_pendingSpace = false;
+    uint64_t m_spaces = 0;
+    std::string m_text;
+};
+
+} // namespace
+
+Content readContent(const excel::common::ZipPackage& package, TextPool& texts, const excel::TextRenderer& renderer)
+{
+    ContentHandler handler(texts, renderer, false);
+    excel::common::parsePart(package, kContentPart, handler);
+    return handler.take();
+}
+
+BodyKind readBodyKind(const excel::common::ZipPackage& package)
+{
+    class NoRenderer final : public excel::TextRenderer {
+    public:
+        [[nodiscard]] std::string render(const excel::CellValue&, std::string_view, excel::DateSystem) const override
+        {
+            return {};
+        }
+    };
+    TextPool texts;
+    const NoRenderer renderer;
+    ContentHandler handler(texts, renderer, true);
+    excel::common::parsePart(package, kContentPart, handler);
+    return handler.take().body;
+}
+
+} // namespace sw::ods::detail

@@ -1,0 +1,40 @@
+// Reads the tables of content.xml (OpenDocument v1.2 part 1, 9.1 table:table): names in
+// order, and the cells with content as runs, each with its typed value and displayed text.
+#pragma once
+
+#include "convert/excel/TextRenderer.h"
+#include "convert/excel/ods/detail/CellRuns.h"
+
+#include <string>
+#include <vector>
+
+namespace sw::excel::common {
+class ZipPackage;
+}
+
+namespace sw::ods::detail {
+
+struct Table {
+    std::string name;
+    CellRuns cells;
+};
+
+// What the body of content.xml turned out to be.
+enum class BodyKind { Spreadsheet, OtherDocument, NoBody };
+
+struct Content {
+    BodyKind body = BodyKind::NoBody;
+    std::vector<Table> tables;
+};
+
+// Parses content.xml. Texts go into `texts`; `renderer` gives the text of a cell that has a
+// value but no paragraph. Throws common::FileError naming the table and cell for a value
+// that does not fit its type, a malformed repeat count, content past the last row or
+// column a worksheet holds, or more repeated spaces than a workbook can hold.
+[[nodiscard]] Content readContent(const excel::common::ZipPackage& package, TextPool& texts,
+                                  const excel::TextRenderer& renderer);
+
+// Reads only as far as the first child of office:body.
+[[nodiscard]] BodyKind readBodyKind(const excel::common::ZipPackage& package);
+
+} // namespace sw::ods::detail

@@ -1,0 +1,66 @@
+// The workbook globals substream (MS-XLS 2.1.7.20.1): BIFF version, sheets, date system,
+// active tab, code page, number formats of the cell XFs and the shared-string table.
+#pragma once
+
+#include "convert/excel/TextRenderer.h"
+#include "convert/excel/xls/detail/Text.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sw::xls::detail {
+
+// Raised for content this reader will not read; the message is shown as it is.
+class UnsupportedError : public std::runtime_error {
+public:
+    explicit UnsupportedError(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+enum class SheetKind { Worksheet, Chart, MacroSheet, Module };
+
+// A BOUNDSHEET record (MS-XLS 2.4.28).
+struct SheetEntry {
+    std::string name;
+    uint32_t offset = 0; // stream offset of the sheet's BOF
+    SheetKind kind = SheetKind::Worksheet;
+    uint8_t visibility = 0; // 0 visible, 1 hidden, 2 very hidden
+};
+
+// Format codes per XF (MS-XLS 2.4.353), each distinct code kept once.
+struct XfFormats {
+    // The code of XF `xf`; General for an XF the workbook lacks.
+    [[nodiscard]] const std::string& code(uint16_t xf) const
+    {
+        return xf < xfCodes.size() ? codes[xfCodes[xf]] : codes[0];
+    }
+
+    std::vector<std::string> codes{"General"};
+    std::vector<uint32_t> xfCodes; // XF index -> index into codes
+};
+
+struct Globals {
+    Biff biff = Biff::Biff8;
+    excel::DateSystem dates = excel::DateSystem::Date1900;
+    uint16_t activeTab = 0;
+    std::vector<SheetEntry> sheets;
+    XfFormats formats;
+    StringTable strings;
+    uint32_t sharedCount = 0;
+    CodePage codePage;
+};
+
+// Reads the globals substream at the start of `stream` into `globals`. Throws FileError for
+// damaged records, UnsupportedError for BIFF2-4, and PasswordError for a FILEPASS record.
+void readGlobals(std::span<const uint8_t> stream, Globals& globals);
+
+class PasswordError : public std::runtime_error {
+public:
+    PasswordError() : std::runtime_error("password-protected") {}
+};
+
+// The BIFF version of a BOF record's body; throws UnsupportedError for BIFF2-4 BOF types.
+[[nodiscard]] Biff bofVersion(const Record& bof);
+
+} // namespace sw::xls::detail

@@ -1,0 +1,22 @@
+// The cell records of one worksheet substream (MS-XLS 2.1.7.20.5).
+#pragma once
+
+#include "convert/excel/xls/detail/CellStore.h"
+#include "convert/excel/xls/detail/Globals.h"
+
+#include <span>
+
+namespace sw::xls::detail {
+
+// Reads the substream whose BOF lies at `offset` up to its EOF into `cells` (finished).
+// Strings of LABEL, RSTRING and STRING records are added to `globals.strings`. DIMENSIONS
+// is not trusted: the cells found make the bounds. Throws FileError for damaged records.
+void readSheet(std::span<const uint8_t> stream, uint32_t offset, Globals& globals, CellStore& cells);
+
+// The value of an RK number (MS-XLS 2.5.218 RkNumber).
+[[nodiscard]] double rkValue(uint32_t rk);
+
+// "#DIV/0!" for 0x07 and so on (MS-XLS 2.5.10 BErr); "#N/A" for bytes that are none.
+[[nodiscard]] const char* errorText(uint8_t code);
+
+} // namespace sw::xls::detail
