@@ -245,6 +245,14 @@ convert::ConversionOptions Form1::options() const
     o.tableName = Text1->text().toStdString();
     o.delimiter = Text2->text().toStdString();
     o.readOrder = Option2->isChecked() ? convert::ReadOrder::UpAndDown : convert::ReadOrder::LeftToRight;
+    // "Max Cells" has no control; an absent or unusable value keeps the default limit.
+    const std::string maxCells = m_services.settings.read("Max Cells", "");
+    try {
+        if (!maxCells.empty() && std::stoll(maxCells) > 0)
+            o.maxCells = std::stoll(maxCells);
+    } catch (const std::exception&) {
+        // not a number: the default stays
+    }
     return o;
 }
 

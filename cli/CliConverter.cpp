@@ -112,6 +112,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->capture_default_str();
     app.add_flag("--no-semicolon", noSemicolon, "no \";\" at line ends");
     app.add_option("-o,--output", output, "output file (default: standard output)");
+    app.add_option("--max-cells", options.conversion.maxCells,
+                   "refuse to convert an area of more cells than this")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     app.add_option("WORKBOOK", options.workbooks, "workbook files")->required();
     app.set_version_flag("--version", std::string("sheetwright-cli ") + build::kVersion);
 

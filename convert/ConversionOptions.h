@@ -1,6 +1,7 @@
 // The choices of the option controls that a conversion reads.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace sw::convert {
@@ -21,6 +22,11 @@ struct ConversionOptions {
     std::string tableName = "Table1";
     std::string delimiter = "'";   // table and field delimiting text
     ReadOrder readOrder = ReadOrder::LeftToRight;
+    // An area with more cells is refused before its first line: two cells at A1 and XFD1048576
+    // describe 17 billion values, hours of output that no one wants.
+    int64_t maxCells = kDefaultMaxCells;
+
+    static constexpr int64_t kDefaultMaxCells = 200'000'000;
 };
 
 } // namespace sw::convert

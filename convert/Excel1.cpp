@@ -3,6 +3,8 @@
 #include "convert/SqlWriter.h"
 #include "convert/excel/Worksheet.h"
 
+#include <stdexcept>
+
 namespace sw::convert {
 namespace {
 
@@ -19,10 +21,33 @@ Corner lastCell(const excel::Range& range)
     return {rows.item(rows.count()).Row(), columns.item(columns.count()).Column()};
 }
 
+// 17179869184 as "17,179,869,184".
+std::string withThousands(int64_t number)
+{
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
+
+void checkAreaSize(const excel::Worksheet& sheet, int32_t firstRow, int32_t firstColumn, Corner last,
+                   int64_t maxCells)
+{
+    const int64_t cells = int64_t{last.row - firstRow + 1} * int64_t{last.column - firstColumn + 1};
+    if (cells <= maxCells)
+        return;
+    const std::string area = excel::columnName(firstColumn) + std::to_string(firstRow) + ":" +
+                             excel::columnName(last.column) + std::to_string(last.row);
+    throw AreaTooLargeError("Sheet \"" + sheet.name() + "\": the area " + area + " holds " + withThousands(cells) +
+                            " cells, more than the limit of " + withThousands(maxCells) +
+                            ". Convert a block of it instead, or raise the limit.");
+}
+
 // One table: rows firstRow..last.row, columns firstColumn..last.column of the sheet.
 void walkArea(const excel::Worksheet& sheet, int32_t firstRow, int32_t firstColumn, Corner last,
               const std::string& tableName, const ConversionOptions& options, ResultsSink& results)
 {
+    checkAreaSize(sheet, firstRow, firstColumn, last, options.maxCells);
     std::vector<std::string> texts;
     for (int32_t row = firstRow; row <= last.row; ++row) {
         if (row == firstRow && options.mode == CommandMode::CreateTableThenInsert)

@@ -8,10 +8,22 @@
 #include "convert/excel/Range.h"
 #include "convert/excel/Workbook.h"
 
+#include <stdexcept>
+
 namespace sw::convert {
+
+// An area with more cells than ConversionOptions::maxCells; the text names the sheet, the area
+// and its size.
+class AreaTooLargeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Whether a walker empties the results before its first line.
 enum class ClearResults { No, Yes };
+
+// Each walker refuses an area of more than options.maxCells cells with AreaTooLargeError
+// before its first line.
 
 // Every worksheet in tab order, each its own table "<table name>_<sheet name>", each walked
 // from A1 to the end of its used range; a sheet whose used range ends in A1 gives no lines.

@@ -38,8 +38,9 @@ TEST_F(Form1Test, FirstStartShowsTheDefaultsAndWritesThemBack)
 TEST_F(Form1Test, FilledStoreIsRestored)
 {
     settings.values = {{"Read Option", "2"}, {"Option", "1"}, {"Include", "False"}, {"Type", "2"},
-                       {"Table Name", ""},   {"Table Delimited", "["}};
+                       {"Table Name", ""},   {"Table Delimited", "["}, {"Max Cells", "1000"}};
     ASSERT_TRUE(window().Form_Load());
+    EXPECT_EQ(window().options().maxCells, 1000);
     Form1& w = window();
     EXPECT_TRUE(w.Option2->isChecked());
     EXPECT_TRUE(w.Option6->isChecked());

@@ -50,9 +50,12 @@ TEST(CliParseTest, OptionsAndUsageErrors)
     EXPECT_EQ(result.options->conversion.delimiter, "[");
     EXPECT_FALSE(result.options->conversion.semicolon);
     EXPECT_EQ(result.options->output, "out.sql");
+    EXPECT_EQ(result.options->conversion.maxCells, convert::ConversionOptions::kDefaultMaxCells);
+    EXPECT_EQ(parse({"--max-cells", "1000", "a.xlsx"}).options->conversion.maxCells, 1000);
 
     for (const auto& args : std::vector<std::vector<const char*>>{
-             {}, {"-s", "sideways", "a.xlsx"}, {"-s", "block", "a.xlsx"}, {"-b", "A1", "a.xlsx"}, {"--bogus", "a.xlsx"}}) {
+             {}, {"-s", "sideways", "a.xlsx"}, {"-s", "block", "a.xlsx"}, {"-b", "A1", "a.xlsx"}, {"--bogus", "a.xlsx"},
+             {"--max-cells", "0", "a.xlsx"}, {"--max-cells", "many", "a.xlsx"}}) {
         const ParseResult bad = parse(args);
         EXPECT_FALSE(bad.options);
         EXPECT_EQ(bad.exitStatus, kExitUsage);

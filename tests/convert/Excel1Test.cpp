@@ -177,5 +177,29 @@ TEST(ConvertBlockTest, BlocksBeyondSixteenBitsAreWalkedInFull)
     EXPECT_EQ(results.lines.back(), "INSERT INTO 'Table1' VALUES ('last')");
 }
 
+TEST(AreaLimitTest, AreasBeyondTheLimitAreRefusedBeforeTheirFirstLine)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("Small").setRows(1, 1, {{"a", "b"}});
+    book.addWorksheet("Far apart").setText(1, 1, "first").setText(excel::kMaxRows, excel::kMaxColumns, "last");
+    VectorResults results;
+    try {
+        ConvertEntireWorkbook(book, options(kInsert), results);
+        FAIL() << "expected AreaTooLargeError";
+    } catch (const AreaTooLargeError& e) {
+        EXPECT_STREQ(e.what(), "Sheet \"Far apart\": the area A1:XFD1048576 holds 17,179,869,184 cells, more than "
+                               "the limit of 200,000,000. Convert a block of it instead, or raise the limit.");
+    }
+    EXPECT_THAT(results.lines, ElementsAre("INSERT INTO 'Table1_Small' VALUES ('a','b')"));
+
+    ConversionOptions limited = options(kInsert);
+    limited.maxCells = 6;
+    auto& sheet = book.addWorksheet("Block");
+    results.clear();
+    ConvertBlock(book, excel::Range(sheet, 2, 2, 4, 3), limited, results); // 6 cells: allowed
+    EXPECT_EQ(results.lines.size(), 3U);
+    EXPECT_THROW(ConvertBlock(book, excel::Range(sheet, 2, 2, 4, 4), limited, results), AreaTooLargeError);
+}
+
 } // namespace
 } // namespace sw::convert
