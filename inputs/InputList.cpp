@@ -244,8 +244,21 @@ void InputList::ListView1_MouseUp()
 
 bool InputList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_view->viewport())
+    // The view may be half destroyed when it sends its last events: look at the type first.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (watched == m_view->viewport())
+            break;
+        [[fallthrough]];
+    default:
         return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         ListView1_MouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
