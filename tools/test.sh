@@ -26,3 +26,6 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DSW_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+
+echo "== Fuzzing, ${SW_FUZZ_SECONDS:-30} s a target"
+SW_FUZZ_BUILD="$root/build/fuzz" SW_FUZZ_JOBS=2 "$root/fuzz/run.sh" "${SW_FUZZ_SECONDS:-30}"

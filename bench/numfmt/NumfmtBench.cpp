@@ -1,5 +1,7 @@
-// Cost per cell of rendering a cell's text: General numbers, dates and custom codes, with the
-// compiled format taken from the cache as it is for a whole column.
+// Cost per cell of rendering a cell's text: General numbers, dates and custom codes, through
+// render() (the code looked up in the cache per cell) and through a compiled handle (as the
+// workbook readers call it). Targets: under 40 ns per General number, under 80 ns per date
+// or custom-format cell, on the handle path.
 #include "convert/excel/numfmt/Renderer.h"
 
 #include <benchmark/benchmark.h>
@@ -51,58 +53,72 @@ std::vector<CellValue> dateSerials(bool withTime)
     return cells;
 }
 
+void countCells(benchmark::State& state, size_t cells)
+{
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * cells));
+    state.counters["ns/cell"] = benchmark::Counter(static_cast<double>(state.iterations() * cells),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Through render(): a code looked up per cell and a new string per cell.
 void renderColumn(benchmark::State& state, const std::vector<CellValue>& cells, std::string_view code)
 {
     const sw::numfmt::Renderer renderer;
-    const sw::excel::TextRenderer& r = renderer; // as the readers call it
+    const sw::excel::TextRenderer& r = renderer;
     for (auto _ : state) {
         for (const auto& cell : cells)
             benchmark::DoNotOptimize(r.render(cell, code, DateSystem::Date1900));
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * cells.size()));
-    state.counters["ns/cell"] = benchmark::Counter(static_cast<double>(state.iterations() * cells.size()),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    countCells(state, cells.size());
 }
 
-void BM_GeneralIntegers(benchmark::State& state)
+// As the workbook readers call it: the code compiled once per style, numbers and texts
+// rendered into a string whose capacity is reused from cell to cell.
+void renderColumnCompiled(benchmark::State& state, const std::vector<CellValue>& cells, std::string_view code)
+{
+    const sw::numfmt::Renderer renderer;
+    const sw::excel::TextRenderer& r = renderer;
+    const sw::excel::FormatHandle format = r.compile(code);
+    std::string text;
+    for (auto _ : state) {
+        for (const auto& cell : cells) {
+            if (const double* number = std::get_if<double>(&cell))
+                r.renderNumber(*number, format, DateSystem::Date1900, text);
+            else
+                r.renderText(std::get<std::string>(cell), format, DateSystem::Date1900, text);
+            benchmark::DoNotOptimize(text.data());
+        }
+    }
+    countCells(state, cells.size());
+}
+
+std::vector<CellValue> integers()
 {
     std::vector<CellValue> cells;
     for (size_t i = 0; i < kCells; ++i)
         cells.emplace_back(static_cast<double>(i * 37));
-    renderColumn(state, cells, "General");
+    return cells;
 }
-void BM_GeneralMixed(benchmark::State& state)
-{
-    renderColumn(state, mixedNumbers(), "General");
-}
-void BM_Date(benchmark::State& state)
-{
-    renderColumn(state, dateSerials(false), "m/d/yyyy");
-}
-void BM_DateTime(benchmark::State& state)
-{
-    renderColumn(state, dateSerials(true), "m/d/yyyy h:mm");
-}
-void BM_CustomCurrency(benchmark::State& state)
-{
-    renderColumn(state, mixedNumbers(), "#,##0.00_);[Red](#,##0.00)");
-}
-void BM_CustomPercent(benchmark::State& state)
-{
-    renderColumn(state, mixedNumbers(), "0.0%");
-}
-void BM_Text(benchmark::State& state)
-{
-    std::vector<CellValue> cells(kCells, CellValue(std::string("Some label")));
-    renderColumn(state, cells, "General");
-}
+
+// Each case through both paths: BM_X (render) and BM_X/compiled (handle).
+#define SW_NUMFMT_CASE(name, cells, code)                                                                     \
+    void BM_##name(benchmark::State& state) { renderColumn(state, cells, code); }                             \
+    void BM_##name##Compiled(benchmark::State& state) { renderColumnCompiled(state, cells, code); }           \
+    BENCHMARK(BM_##name);                                                                                     \
+    BENCHMARK(BM_##name##Compiled)
+
+const std::vector<CellValue> kIntegers = integers();
+const std::vector<CellValue> kMixed = mixedNumbers();
+const std::vector<CellValue> kDates = dateSerials(false);
+const std::vector<CellValue> kDateTimes = dateSerials(true);
+const std::vector<CellValue> kTexts(kCells, CellValue(std::string("Some label")));
+
+SW_NUMFMT_CASE(GeneralIntegers, kIntegers, "General");
+SW_NUMFMT_CASE(GeneralMixed, kMixed, "General");
+SW_NUMFMT_CASE(Date, kDates, "m/d/yyyy");
+SW_NUMFMT_CASE(DateTime, kDateTimes, "m/d/yyyy h:mm");
+SW_NUMFMT_CASE(CustomCurrency, kMixed, "#,##0.00_);[Red](#,##0.00)");
+SW_NUMFMT_CASE(CustomPercent, kMixed, "0.0%");
+SW_NUMFMT_CASE(Text, kTexts, "General");
 
 } // namespace
-
-BENCHMARK(BM_GeneralIntegers);
-BENCHMARK(BM_GeneralMixed);
-BENCHMARK(BM_Date);
-BENCHMARK(BM_DateTime);
-BENCHMARK(BM_CustomCurrency);
-BENCHMARK(BM_CustomPercent);
-BENCHMARK(BM_Text);

@@ -12,12 +12,44 @@ namespace sw::excel {
 // Which day serial 0 is: 1900 (Windows default) or 1904 (older Mac workbooks).
 enum class DateSystem { Date1900, Date1904 };
 
+// A format code compiled once by TextRenderer::compile for many cells. `code` must outlive
+// the handle; `compiled` belongs to the renderer that made the handle and is only used with it.
+struct FormatHandle {
+    std::string_view code;
+    const void* compiled = nullptr;
+};
+
 class TextRenderer {
 public:
     virtual ~TextRenderer() = default;
     // The en-US text shown for `value` under `formatCode` ("General" when the cell has none).
     [[nodiscard]] virtual std::string render(const CellValue& value, std::string_view formatCode,
                                              DateSystem dates) const = 0;
+
+    // Compiles `formatCode` for the calls below. The default keeps only the code, so that a
+    // renderer that implements render() alone still works through them.
+    //
+    //   const FormatHandle date = renderer.compile("m/d/yyyy");
+    //   std::string text;
+    //   renderer.renderNumber(45292, date, DateSystem::Date1900, text); // text == "1/1/2024"
+    [[nodiscard]] virtual FormatHandle compile(std::string_view formatCode) const { return {formatCode, nullptr}; }
+
+    // Replace `out` with the text of a value, a number or a text under a compiled format:
+    // the same text as render(), written into a string whose capacity is reused.
+    virtual void renderInto(const CellValue& value, const FormatHandle& format, DateSystem dates,
+                            std::string& out) const
+    {
+        out = render(value, format.code, dates);
+    }
+    virtual void renderNumber(double value, const FormatHandle& format, DateSystem dates, std::string& out) const
+    {
+        renderInto(CellValue(value), format, dates, out);
+    }
+    virtual void renderText(std::string_view text, const FormatHandle& format, DateSystem dates,
+                            std::string& out) const
+    {
+        renderInto(CellValue(std::string(text)), format, dates, out);
+    }
 };
 
 } // namespace sw::excel

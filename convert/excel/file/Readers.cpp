@@ -3,6 +3,7 @@
 #include "convert/excel/csv/TextReader.h"
 #include "convert/excel/ods/OdsReader.h"
 #include "convert/excel/xls/XlsReader.h"
+#include "convert/excel/xlsb/XlsbReader.h"
 #include "convert/excel/xlsx/XlsxReader.h"
 
 #include <algorithm>
@@ -30,6 +31,11 @@ std::vector<Reader> standardReaders()
              return container == Container::Zip && xlsx::isXlsxPackage(path);
          },
          xlsx::openXlsxWorkbook},
+        {"Excel binary workbook",
+         [](Container container, const std::string& path) {
+             return container == Container::Zip && xlsb::isXlsbPackage(path);
+         },
+         xlsb::openXlsbWorkbook},
         {"OpenDocument spreadsheet",
          [](Container container, const std::string& path) {
              return container == Container::Zip && ods::isOdsPackage(path);

@@ -38,12 +38,57 @@ void appendFixed(const Decimal& d, TextOut& out)
         out.append(d.digits.data(), static_cast<size_t>(d.count));
         return;
     }
-    for (int i = 0; i < d.exponent; ++i)
-        out += d.digitAt(i);
+    if (d.exponent <= d.count) {
+        out.append(d.digits.data(), static_cast<size_t>(d.exponent));
+    } else {
+        out.append(d.digits.data(), static_cast<size_t>(d.count));
+        out.append(static_cast<size_t>(d.exponent - d.count), '0');
+    }
     if (d.count > d.exponent) {
         out += '.';
         out.append(d.digits.data() + d.exponent, static_cast<size_t>(d.count - d.exponent));
     }
+}
+
+// General's fast path for a value that is the double nearest to a decimal short enough to
+// show unrounded in fixed notation (typed prices, measurements): 1E-4 <= a < 10^(width-1)
+// with at most as many decimals as fit. Such a decimal is also what rounding to 15
+// significant digits and then to the width gives, so the text is the same as the full path's.
+bool appendGeneralShort(double a, int width, TextOut& out)
+{
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    if (!(a >= 1e-4 && a < kPow10[width - 1]))
+        return false;
+    const int integerDigits = a >= 1 ? decimalLength(static_cast<uint64_t>(a)) : 0;
+    const int places = a >= 1 ? width - integerDigits - 1 : width - 2;
+    const double scale = kPow10[places];
+    // a * scale < 10^10: the conversion truncates in one instruction, where nearbyint would
+    // call the maths library.
+    auto digits = static_cast<uint64_t>(a * scale + 0.5);
+    if (static_cast<double>(digits) / scale != a) // exact: digits < 2^53 and scale are exact
+        return false;
+    int decimals = places;
+    while (decimals > 0 && digits % 10 == 0) {
+        digits /= 10;
+        --decimals;
+    }
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, digits);
+    const int length = static_cast<int>(res.ptr - buf);
+    if (decimals == 0) {
+        out.append(buf, res.ptr);
+        return true;
+    }
+    if (length <= decimals) {
+        out += "0.";
+        out.append(static_cast<size_t>(decimals - length), '0');
+        out.append(buf, res.ptr);
+        return true;
+    }
+    out.append(buf, static_cast<size_t>(length - decimals));
+    out += '.';
+    out.append(buf + length - decimals, static_cast<size_t>(decimals));
+    return true;
 }
 
 // General's scientific form: as many mantissa digits as fit the width, at least two exponent digits.
@@ -249,10 +294,12 @@ void appendGeneral(double value, TextOut& out)
     const int width = negative ? kGeneralWidth - 1 : kGeneralWidth;
     if (negative)
         out += '-';
-    if (a < (negative ? 1e10 : 1e11) && a == std::floor(a)) {
+    if (a < (negative ? 1e10 : 1e11) && static_cast<double>(static_cast<uint64_t>(a)) == a) {
         appendUnsigned(static_cast<uint64_t>(a), out);
         return;
     }
+    if (appendGeneralShort(a, width, out))
+        return;
     const Decimal d = toDecimal(a);
     if (d.exponent > 0) {
         if (d.exponent <= width) {

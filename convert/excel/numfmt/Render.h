@@ -50,6 +50,7 @@ public:
     [[nodiscard]] size_t size() const { return m_size; }
     void truncate(size_t n) { m_size = n < m_size ? n : m_size; }
     [[nodiscard]] std::string str() const { return std::string(m_data, m_size); }
+    [[nodiscard]] std::string_view view() const { return {m_data, m_size}; }
 
 private:
     void grow(size_t extra);

@@ -44,6 +44,8 @@ struct Renderer::Cache {
     // Cells of a column mostly share one code: remember the last one.
     std::string lastCode;
     const detail::Format* last = nullptr;
+    // Formats handed out by compile(): never dropped, so handles stay valid.
+    std::unordered_map<std::string, std::unique_ptr<detail::Format>, StringHash, std::equal_to<>> handed;
 };
 
 Renderer::Renderer() : m_cache(std::make_unique<Cache>())
@@ -98,6 +100,56 @@ std::string Renderer::render(const excel::CellValue& value, std::string_view for
                           [](const excel::ErrorCode& e) { return e.code; },
                       },
                       value);
+}
+
+excel::FormatHandle Renderer::compile(std::string_view formatCode) const
+{
+    if (isGeneral(formatCode))
+        return {formatCode, nullptr};
+    auto& handed = m_cache->handed;
+    auto it = handed.find(formatCode);
+    if (it == handed.end())
+        it = handed
+                 .emplace(std::string(formatCode),
+                          std::make_unique<detail::Format>(detail::compileFormat(formatCode)))
+                 .first;
+    return {formatCode, it->second.get()};
+}
+
+void Renderer::renderNumber(double value, const excel::FormatHandle& format, excel::DateSystem dates,
+                            std::string& out) const
+{
+    detail::TextOut text;
+    if (format.compiled == nullptr)
+        detail::appendGeneral(value, text);
+    else
+        detail::renderNumber(*static_cast<const detail::Format*>(format.compiled), value, dates, text);
+    out.assign(text.view());
+}
+
+void Renderer::renderText(std::string_view value, const excel::FormatHandle& format, excel::DateSystem,
+                          std::string& out) const
+{
+    if (format.compiled == nullptr) {
+        out.assign(value);
+        return;
+    }
+    detail::TextOut text;
+    detail::renderText(*static_cast<const detail::Format*>(format.compiled), value, text);
+    out.assign(text.view());
+}
+
+void Renderer::renderInto(const excel::CellValue& value, const excel::FormatHandle& format,
+                          excel::DateSystem dates, std::string& out) const
+{
+    std::visit(Overloaded{
+                   [&](std::monostate) { out.clear(); },
+                   [&](double v) { renderNumber(v, format, dates, out); },
+                   [&](const std::string& text) { renderText(text, format, dates, out); },
+                   [&](bool b) { out.assign(b ? "TRUE" : "FALSE"); },
+                   [&](const excel::ErrorCode& e) { out.assign(e.code); },
+               },
+               value);
 }
 
 std::string formatGeneral(double value)

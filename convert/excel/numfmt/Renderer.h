@@ -32,6 +32,16 @@ public:
     [[nodiscard]] std::string render(const excel::CellValue& value, std::string_view formatCode,
                                      excel::DateSystem dates) const override;
 
+    // Compiles `formatCode` once; the handle stays valid as long as this renderer (each
+    // distinct code is kept for its life). General gives a handle without compiled form.
+    [[nodiscard]] excel::FormatHandle compile(std::string_view formatCode) const override;
+    void renderInto(const excel::CellValue& value, const excel::FormatHandle& format, excel::DateSystem dates,
+                    std::string& out) const override;
+    void renderNumber(double value, const excel::FormatHandle& format, excel::DateSystem dates,
+                      std::string& out) const override;
+    void renderText(std::string_view text, const excel::FormatHandle& format, excel::DateSystem dates,
+                    std::string& out) const override;
+
     // The same for a number alone, skipping the variant.
     [[nodiscard]] std::string renderNumber(double value, std::string_view formatCode,
                                            excel::DateSystem dates = excel::DateSystem::Date1900) const;

@@ -51,7 +51,7 @@ double cellNumber(const StoredCell& cell)
 void CellStore::push(uint32_t value)
 {
     if ((m_size & (kBlockWords - 1)) == 0 && (m_size >> kBlockBits) == m_blocks.size())
-        m_blocks.push_back(std::make_unique<uint32_t[]>(kBlockWords));
+        m_blocks.push_back(std::make_unique_for_overwrite<uint32_t[]>(kBlockWords));
     m_blocks[m_size >> kBlockBits][m_size & (kBlockWords - 1)] = value;
     ++m_size;
 }

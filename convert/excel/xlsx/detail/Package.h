@@ -27,6 +27,14 @@ public:
 // "\"PATH\" is not a workbook this program can read: REASON."
 [[nodiscard]] std::string notReadableMessage(const std::string& path, const std::string& reason);
 
+// A stream of bytes read in pieces: a part being inflated, or bytes in memory.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Fills up to `size` bytes; 0 at the end.
+    virtual size_t read(char* buffer, size_t size) = 0;
+};
+
 struct InflateLimits {
     uint64_t checkedAbove = 8u << 20;
     uint64_t maxRatio = 100;
@@ -47,14 +55,16 @@ public:
 
     // Reads one part in pieces. Throws FileError when the part is missing, damaged or
     // inflates beyond the limits.
-    class Reader {
+    class Reader final : public ByteSource {
     public:
         Reader(const Package& package, const std::string& part);
         ~Reader();
         Reader(const Reader&) = delete;
         Reader& operator=(const Reader&) = delete;
         // Fills up to `size` bytes; 0 at the end of the part.
-        size_t read(char* buffer, size_t size);
+        size_t read(char* buffer, size_t size) override;
+        // The inflated size the zip directory declares (0 when it declares none).
+        [[nodiscard]] uint64_t declaredSize() const { return m_declared; }
 
     private:
         zip_file* m_file = nullptr;

@@ -1,41 +1,30 @@
 // Reads a worksheet part (ECMA-376 Part 1, 18.3.1.99 worksheet, 18.3.1.80 sheetData) into
-// a CellStore.
+// a CellStore: the cell scanner for UTF-8 parts, expat for parts in other encodings.
 #pragma once
 
-#include "convert/excel/TextRenderer.h"
-#include "convert/excel/xlsx/detail/CellStore.h"
+#include "convert/excel/xlsx/detail/SheetBuilder.h"
 
-#include <cstdint>
 #include <string>
 
 namespace sw::xlsx::detail {
 
-class NumberFormats;
+class ByteSource;
 class Package;
-class StringStore;
 
-// What a worksheet needs from its workbook.
-struct SheetContext {
-    const NumberFormats& formats;
-    StringStore& strings; // shared strings have ids 0..sharedCount-1; inline ones are added
-    uint32_t sharedCount;
-    excel::DateSystem dates;
-};
-
-// The rectangle of used cells; `any` is false for a sheet without one.
-struct UsedBounds {
-    bool any = false;
-    int32_t firstRow = 0;
-    int32_t firstColumn = 0;
-    int32_t lastRow = 0;
-    int32_t lastColumn = 0;
-};
-
-// Reads the cells of `part`. A cell is kept when it has a value, a formula or a style other
-// than 0; those cells make up the used bounds. Cells and rows without an r attribute follow
-// the one before (the first in column or row 1). Throws FileError naming the part and cell
-// for a value that does not fit its type.
+// Reads the cells of `part` (see SheetBuilder for what is kept). Large parts are inflated on
+// a second thread while the first scans. Throws FileError naming the part (and the cell) for
+// malformed XML, a DOCTYPE or a value that does not fit its type.
 void readWorksheet(const Package& package, const std::string& part, const SheetContext& context,
                    CellStore& cells, UsedBounds& used);
+
+// Which XML reader reads a worksheet.
+enum class SheetXml {
+    Scanner, // the cell scanner, expat only for a part not in UTF-8
+    Expat,   // expat alone: the reference the scanner is compared with
+};
+
+// The same for the bytes of a part from `source`.
+void readWorksheetXml(ByteSource& source, const std::string& part, const SheetContext& context, CellStore& cells,
+                      UsedBounds& used, SheetXml reader = SheetXml::Scanner);
 
 } // namespace sw::xlsx::detail

@@ -24,7 +24,7 @@ uint32_t StringStore::add(std::string_view text)
     const size_t needed = prefixSize + text.size();
     if (needed > kBlockSize - m_used) {
         // A string larger than a block gets a block of its own.
-        m_blocks.push_back(std::make_unique<char[]>(std::max(needed, kBlockSize)));
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(std::max(needed, kBlockSize)));
         m_used = 0;
     }
     char* at = m_blocks.back().get() + m_used;

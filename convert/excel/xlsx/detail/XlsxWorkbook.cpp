@@ -50,11 +50,24 @@ excel::CellValue XlsxWorksheet::value(const StoredCell& cell) const
     }
 }
 
-std::string XlsxWorksheet::text(const StoredCell& cell) const
+void XlsxWorksheet::renderCell(const StoredCell& cell, std::string& out) const
 {
-    if (cell.kind == CellKind::Empty)
-        return {};
-    return m_book.renderer->render(value(cell), m_book.formats.code(cell.format), m_book.dates);
+    const excel::FormatHandle& format = m_book.format(cell.format);
+    switch (cell.kind) {
+    case CellKind::Empty:
+        out.clear();
+        break;
+    case CellKind::Text:
+        m_book.renderer->renderText(m_book.strings.get(static_cast<uint32_t>(cell.payload)), format, m_book.dates, out);
+        break;
+    case CellKind::Bool:
+    case CellKind::Error:
+        m_book.renderer->renderInto(value(cell), format, m_book.dates, out);
+        break;
+    default:
+        m_book.renderer->renderNumber(cellNumber(cell), format, m_book.dates, out);
+        break;
+    }
 }
 
 excel::Cell XlsxWorksheet::cell(int32_t row, int32_t column) const
@@ -66,8 +79,7 @@ excel::Cell XlsxWorksheet::cell(int32_t row, int32_t column) const
     excel::Cell result;
     result.value = value(*found);
     result.numberFormat = m_book.formats.code(found->format);
-    if (found->kind != CellKind::Empty)
-        result.text = m_book.renderer->render(result.value, result.numberFormat, m_book.dates);
+    renderCell(*found, result.text);
     return result;
 }
 
@@ -75,7 +87,10 @@ std::string XlsxWorksheet::cellText(int32_t row, int32_t column) const
 {
     load();
     const auto found = m_cells->find(row, column);
-    return found ? text(*found) : std::string();
+    std::string text;
+    if (found)
+        renderCell(*found, text);
+    return text;
 }
 
 void XlsxWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
@@ -91,7 +106,7 @@ void XlsxWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColum
         if (cell.column > lastColumn)
             break;
         if (cell.column >= firstColumn)
-            texts[static_cast<size_t>(cell.column - firstColumn)] = text(cell);
+            renderCell(cell, texts[static_cast<size_t>(cell.column - firstColumn)]);
     }
 }
 

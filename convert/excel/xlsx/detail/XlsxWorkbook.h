@@ -24,6 +24,19 @@ struct WorkbookData {
     uint32_t sharedCount = 0;
     excel::DateSystem dates = excel::DateSystem::Date1900;
     const excel::TextRenderer* renderer = nullptr;
+
+    // The renderer's compiled form of format code `index`, made on first use (after the
+    // styles are read, so the codes no longer move).
+    [[nodiscard]] const excel::FormatHandle& format(uint32_t index)
+    {
+        if (handles.empty()) {
+            handles.reserve(formats.codeCount());
+            for (uint32_t i = 0; i < formats.codeCount(); ++i)
+                handles.push_back(renderer->compile(formats.code(i)));
+        }
+        return handles[index];
+    }
+    std::vector<excel::FormatHandle> handles;
 };
 
 // A worksheet whose cells are read from its part on first use.
@@ -45,7 +58,8 @@ public:
 private:
     void load() const;
     [[nodiscard]] excel::CellValue value(const StoredCell& cell) const;
-    [[nodiscard]] std::string text(const StoredCell& cell) const;
+    // Replaces `out` with the displayed text of a stored cell.
+    void renderCell(const StoredCell& cell, std::string& out) const;
 
     WorkbookData& m_book;
     std::string m_name;

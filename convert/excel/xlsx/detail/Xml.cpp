@@ -119,6 +119,11 @@ bool isTrue(const char* value)
 void parsePart(const Package& package, const std::string& part, XmlHandler& handler)
 {
     Package::Reader reader(package, part);
+    parseXml(reader, part, handler);
+}
+
+void parseXml(ByteSource& reader, const std::string& part, XmlHandler& handler)
+{
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreateNS(nullptr, kSeparator));
     if (!parser)
         throw std::bad_alloc();

@@ -7,6 +7,7 @@
 
 namespace sw::xlsx::detail {
 
+class ByteSource;
 class Package;
 
 // An element or attribute name: the namespace URI (empty when none) and the local name.
@@ -43,5 +44,7 @@ public:
 // for a missing part, malformed XML or a DOCTYPE (refused: no entity expansion from files);
 // exceptions thrown by the handler pass through.
 void parsePart(const Package& package, const std::string& part, XmlHandler& handler);
+// The same for bytes from `source`; `part` names them in errors.
+void parseXml(ByteSource& source, const std::string& part, XmlHandler& handler);
 
 } // namespace sw::xlsx::detail

@@ -101,9 +101,20 @@ TEST_P(CaseTable, RendersAsExcelShows)
     const auto rows = loadTable(GetParam());
     ASSERT_FALSE(rows.empty());
     Renderer renderer; // shared by all rows, so the format cache is exercised across codes
+    std::string text = "stale text from an earlier cell";
     for (const Row& r : rows) {
         EXPECT_EQ(renderer.render(r.value, r.code, r.dates), r.expected)
             << GetParam() << ":" << r.line << "  code [" << r.code << "]";
+        // The compiled path the workbook readers take gives the same text, replacing what the
+        // string held.
+        const sw::excel::FormatHandle format = renderer.compile(r.code);
+        if (const double* number = std::get_if<double>(&r.value))
+            renderer.renderNumber(*number, format, r.dates, text);
+        else if (const std::string* value = std::get_if<std::string>(&r.value))
+            renderer.renderText(*value, format, r.dates, text);
+        else
+            renderer.renderInto(r.value, format, r.dates, text);
+        EXPECT_EQ(text, r.expected) << GetParam() << ":" << r.line << "  code [" << r.code << "] compiled";
     }
 }
 

@@ -1,0 +1,134 @@
+#include "convert/excel/xlsb/XlsbReader.h"
+
+#include "convert/excel/ServerError.h"
+#include "convert/excel/xlsb/detail/Globals.h"
+#include "convert/excel/xlsb/detail/Package.h"
+#include "convert/excel/xlsb/detail/Records.h"
+#include "convert/excel/xlsb/detail/XlsbWorkbook.h"
+
+#include <array>
+#include <fstream>
+#include <map>
+#include <new>
+
+namespace sw::xlsb {
+namespace {
+
+using detail::FileError;
+
+std::string fileName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Refuses files that cannot be a zip package before libzip sees them, with a reason.
+void checkFileKind(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return; // the zip layer reports a missing or unreadable file
+    std::array<unsigned char, 8> magic{};
+    file.read(reinterpret_cast<char*>(magic.data()), magic.size());
+    const auto got = file.gcount();
+    if (got == 0)
+        throw FileError("the file is empty");
+    static constexpr std::array<unsigned char, 8> kOle2 = {0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1};
+    if (got == 8 && magic == kOle2)
+        throw FileError("it is a compound (OLE2) file, such as a legacy .xls or an encrypted workbook, "
+                        "not a zip package");
+}
+
+// The stored name of a part the workbook needs.
+std::string requirePart(const detail::Package& package, const std::string& part, const std::string& what)
+{
+    const auto stored = package.find(part);
+    if (!stored)
+        throw FileError(what + " " + part + " is missing");
+    return *stored;
+}
+
+std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const excel::TextRenderer& renderer)
+{
+    checkFileKind(path);
+    auto data = std::make_unique<detail::WorkbookData>(path);
+    data->renderer = &renderer;
+    const detail::Package& package = data->package;
+    const std::string workbookPart = package.mainPart();
+    const std::string storedWorkbook = requirePart(package, workbookPart, "its workbook part");
+
+    detail::WorkbookInfo info;
+    {
+        detail::PartSource source(package.zip(), storedWorkbook);
+        detail::readWorkbookPart(source, workbookPart, info);
+    }
+    data->dates = info.dates;
+
+    std::map<std::string, detail::Relationship> relationships;
+    for (detail::Relationship& relationship : package.relationships(workbookPart)) {
+        if (relationship.external)
+            continue;
+        const std::string_view type = detail::typeName(relationship.type);
+        const auto stored = package.find(relationship.target);
+        if (type == "styles" && stored) {
+            detail::PartSource source(package.zip(), *stored);
+            detail::readStylesPart(source, relationship.target, data->formats);
+        } else if (type == "sharedStrings" && stored) {
+            detail::PartSource source(package.zip(), *stored);
+            detail::readSharedStringsPart(source, relationship.target, data->sharedStrings);
+        }
+        relationships.insert_or_assign(relationship.id, std::move(relationship));
+    }
+
+    auto book = std::make_unique<detail::XlsbWorkbook>(std::move(data), fileName(path));
+    for (const detail::SheetEntry& sheet : info.sheets) {
+        const auto found = relationships.find(sheet.relationshipId);
+        if (found == relationships.end())
+            throw FileError("sheet \"" + sheet.name + "\" refers to relationship " + sheet.relationshipId +
+                            ", which its workbook part lacks");
+        // Chart, dialog and macro sheets hold no cells to convert but keep their tab.
+        if (detail::typeName(found->second.type) != "worksheet") {
+            book->addChartSheet(sheet.name);
+            continue;
+        }
+        const auto stored = package.find(found->second.target);
+        if (!stored)
+            throw FileError("part " + found->second.target + " of sheet \"" + sheet.name + "\" is missing");
+        book->addWorksheet(sheet.name, *stored);
+    }
+    if (book->sheetCount() == 0)
+        throw FileError("it has no sheets");
+    book->setActiveTab(info.activeTab);
+    return book;
+}
+
+} // namespace
+
+std::unique_ptr<excel::Workbook> openXlsbWorkbook(const std::string& path, const excel::TextRenderer& renderer)
+{
+    try {
+        return readWorkbook(path, renderer);
+    } catch (const FileError& error) {
+        throw excel::ServerError(excel::common::notReadableMessage(path, error.what()));
+    } catch (const std::bad_alloc&) {
+        throw excel::ServerError("\"" + path + "\" is too large to read into memory.");
+    }
+}
+
+bool isXlsbPackage(const std::string& path)
+{
+    try {
+        const detail::Package package(path);
+        const auto part = package.find(package.mainPart());
+        if (!part)
+            return false;
+        const std::string start = package.zip().readStart(*part, 4);
+        // BrtBeginBook (type 131) with no payload: the bytes 0x83 0x01 0x00.
+        return start.size() >= 3 && static_cast<unsigned char>(start[0]) == 0x83 &&
+               static_cast<unsigned char>(start[1]) == 0x01;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace sw::xlsb

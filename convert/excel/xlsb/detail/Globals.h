@@ -1,0 +1,69 @@
+// What a binary workbook's sheets share, read from its workbook part (MS-XLSB 2.1.7.61),
+// styles part (2.1.7.50) and shared-strings part (2.1.7.47).
+#pragma once
+
+#include "convert/excel/TextRenderer.h"
+#include "convert/excel/xlsb/detail/StringPool.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sw::xlsb::detail {
+
+class ByteSource;
+
+// One BrtBundleSh record (2.4.313): a sheet in tab order.
+struct SheetEntry {
+    std::string name;
+    std::string relationshipId;
+    uint32_t visibility = 0; // hsState: 0 visible, 1 hidden, 2 very hidden
+};
+
+struct WorkbookInfo {
+    std::vector<SheetEntry> sheets;
+    excel::DateSystem dates = excel::DateSystem::Date1900;
+    uint32_t activeTab = 0; // itabCur of the first BrtBookView
+};
+
+// Reads BrtBundleSh, BrtWbProp (f1904, 2.4.820) and the first BrtBookView (2.4.310).
+// Throws FileError for a record too short for its fields or a part that does not begin
+// with BrtBeginBook.
+void readWorkbookPart(ByteSource& source, const std::string& part, WorkbookInfo& info);
+
+// The number format of every cell XF: the distinct format codes and, per XF index, which.
+class NumberFormats {
+public:
+    // Codes are stored in 15 bits of a cell.
+    static constexpr uint32_t kMaxCodes = 1u << 15;
+
+    NumberFormats();
+    // The index of `code`; 0 is "General". Throws FileError past kMaxCodes codes.
+    uint32_t intern(const std::string& code);
+    [[nodiscard]] const std::string& code(uint32_t index) const { return m_codes[index]; }
+    [[nodiscard]] uint32_t codeCount() const { return static_cast<uint32_t>(m_codes.size()); }
+
+    void addStyle(uint32_t codeIndex) { m_styleCodes.push_back(codeIndex); }
+    // The code index of cell XF `style`; General for an XF the workbook lacks.
+    [[nodiscard]] uint32_t codeOfStyle(uint32_t style) const
+    {
+        return style < m_styleCodes.size() ? m_styleCodes[style] : 0;
+    }
+
+private:
+    std::vector<std::string> m_codes;
+    std::unordered_map<std::string, uint32_t> m_index;
+    std::vector<uint32_t> m_styleCodes;
+};
+
+// Reads BrtFmt (2.4.648) custom codes and the iFmt of each BrtXF (2.4.862) between
+// BrtBeginCellXFs and BrtEndCellXFs (cell style XFs are left out). A custom code wins over a
+// built-in id; an id that is neither is General.
+void readStylesPart(ByteSource& source, const std::string& part, NumberFormats& formats);
+
+// Reads one string per BrtSSTItem (2.4.783, a RichStr: runs joined, phonetic text left
+// out) into `strings`, which must be empty.
+void readSharedStringsPart(ByteSource& source, const std::string& part, StringPool& strings);
+
+} // namespace sw::xlsb::detail

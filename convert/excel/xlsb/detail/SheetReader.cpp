@@ -1,0 +1,186 @@
+#include "convert/excel/xlsb/detail/SheetReader.h"
+
+#include "convert/excel/Cell.h"
+#include "convert/excel/Range.h"
+#include "convert/excel/xlsb/detail/Records.h"
+
+#include <cstring>
+
+namespace sw::xlsb::detail {
+namespace {
+
+// RkNumber (MS-XLSB 2.5.122): bit 0 divides by 100, bit 1 says the upper 30 bits are a
+// signed integer rather than the upper 30 bits of a double.
+double rkValue(uint32_t rk)
+{
+    double value = 0;
+    if ((rk & 2) != 0) {
+        value = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+    } else {
+        const uint64_t bits = static_cast<uint64_t>(rk & 0xfffffffcu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 1) != 0 ? value / 100 : value;
+}
+
+uint64_t bitsOf(double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+bool isShort(uint32_t type)
+{
+    return type >= rt::ShortBlank && type <= rt::ShortIsst;
+}
+
+bool isCell(uint32_t type)
+{
+    return (type >= rt::CellBlank && type <= rt::ShortIsst) || type == rt::CellRString;
+}
+
+class SheetParser {
+public:
+    SheetParser(const std::string& part, const SheetContext& context, CellStore& cells, StringPool& strings)
+        : m_part(part), m_context(context), m_cells(cells), m_strings(strings)
+    {
+    }
+
+    void record(const Record& record)
+    {
+        if (record.type == rt::BeginSheetData) {
+            m_inSheetData = true;
+        } else if (record.type == rt::EndSheetData) {
+            m_inSheetData = false;
+        } else if (m_inSheetData && record.type == rt::RowHdr) {
+            Fields fields(record, m_part);
+            const uint32_t row = fields.u32();
+            if (row >= static_cast<uint32_t>(excel::kMaxRows))
+                fields.fail("names row " + std::to_string(row + uint64_t{1}) + ", past the last row of a sheet");
+            m_row = static_cast<int32_t>(row) + 1;
+            m_lastColumn = -1;
+        } else if (m_inSheetData && isCell(record.type)) {
+            cell(record);
+        }
+    }
+
+private:
+    void cell(const Record& record)
+    {
+        Fields fields(record, m_part);
+        if (m_row == 0)
+            fields.fail("is a cell before any row record");
+        int64_t column = 0; // zero-based
+        if (isShort(record.type)) {
+            column = m_lastColumn + 1;
+        } else {
+            column = fields.u32();
+        }
+        if (column >= excel::kMaxColumns)
+            fields.fail("names column " + std::to_string(column + 1) + ", past the last column of a sheet");
+        m_lastColumn = column;
+        const uint32_t styleWord = fields.u32();
+        const uint32_t style = styleWord & 0xffffff; // iStyleRef; the top byte holds fPhShow
+        const uint32_t format = m_context.formats.codeOfStyle(style);
+        const auto store = [&](CellKind kind, uint64_t payload) {
+            m_cells.add(StoredCell(m_row, static_cast<int32_t>(column) + 1, kind, format, payload));
+        };
+        switch (record.type) {
+        case rt::CellBlank:
+        case rt::ShortBlank:
+            if (style != 0)
+                store(CellKind::Empty, 0);
+            break;
+        case rt::CellRk:
+        case rt::ShortRk:
+            store(CellKind::Number, bitsOf(rkValue(fields.u32())));
+            break;
+        case rt::CellReal:
+        case rt::ShortReal:
+        case rt::FmlaNum:
+            store(CellKind::Number, bitsOf(fields.f64()));
+            break;
+        case rt::CellBool:
+        case rt::ShortBool:
+        case rt::FmlaBool:
+            store(CellKind::Bool, fields.u8() != 0 ? 1 : 0);
+            break;
+        case rt::CellError:
+        case rt::ShortError:
+        case rt::FmlaError: {
+            const uint8_t code = fields.u8();
+            if (errorText(code).empty())
+                fields.fail("holds error code " + std::to_string(code) + ", which is no error value");
+            store(CellKind::Error, code);
+            break;
+        }
+        case rt::CellSt:
+        case rt::ShortSt:
+        case rt::FmlaString:
+            store(CellKind::InlineText, m_strings.add(fields.wideString()));
+            break;
+        case rt::CellRString:
+            store(CellKind::InlineText, m_strings.add(fields.richString()));
+            break;
+        case rt::CellIsst:
+        case rt::ShortIsst: {
+            const uint32_t index = fields.u32();
+            if (index >= m_context.sharedCount)
+                fields.fail("refers to shared string " + std::to_string(index) + ", but the workbook has " +
+                            std::to_string(m_context.sharedCount));
+            store(CellKind::SharedText, index);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    const std::string& m_part;
+    const SheetContext& m_context;
+    CellStore& m_cells;
+    StringPool& m_strings;
+    bool m_inSheetData = false;
+    int32_t m_row = 0;          // 1-based; 0 before the first row record
+    int64_t m_lastColumn = -1;  // zero-based column of the previous cell in the row
+};
+
+} // namespace
+
+std::string_view errorText(uint8_t code)
+{
+    switch (code) {
+    case 0x00:
+        return "#NULL!";
+    case 0x07:
+        return "#DIV/0!";
+    case 0x0f:
+        return "#VALUE!";
+    case 0x17:
+        return "#REF!";
+    case 0x1d:
+        return "#NAME?";
+    case 0x24:
+        return "#NUM!";
+    case 0x2a:
+        return "#N/A";
+    case 0x2b:
+        return "#GETTING_DATA";
+    default:
+        return {};
+    }
+}
+
+void readSheetPart(ByteSource& source, const std::string& part, const SheetContext& context, CellStore& cells,
+                   StringPool& inlineStrings)
+{
+    RecordReader reader(source, part);
+    SheetParser parser(part, context, cells, inlineStrings);
+    Record record;
+    while (reader.next(record))
+        parser.record(record);
+    cells.finish();
+}
+
+} // namespace sw::xlsb::detail

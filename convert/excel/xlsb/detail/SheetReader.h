@@ -1,0 +1,33 @@
+// Reads the cell records of a worksheet part (MS-XLSB 2.1.7.62: BrtRowHdr and the cell
+// records between BrtBeginSheetData and BrtEndSheetData) into a CellStore.
+#pragma once
+
+#include "convert/excel/xlsb/detail/CellStore.h"
+#include "convert/excel/xlsb/detail/Globals.h"
+#include "convert/excel/xlsb/detail/StringPool.h"
+
+#include <string>
+
+namespace sw::xlsb::detail {
+
+class ByteSource;
+
+// What a worksheet needs from its workbook.
+struct SheetContext {
+    const NumberFormats& formats;
+    uint32_t sharedCount; // shared strings the workbook has
+};
+
+// Keeps a cell with a value (cached formula results included) or a blank with a style other
+// than 0; BrtWsDim is not read, the stored cells make up the used range. Throws FileError
+// naming the part, record and offset for a record too short for its fields, a row or column
+// outside the sheet, a cell before any row, an unknown error code, or a shared-string index
+// the workbook lacks.
+void readSheetPart(ByteSource& source, const std::string& part, const SheetContext& context, CellStore& cells,
+                   StringPool& inlineStrings);
+
+// The text of a BErr byte (MS-XLSB 2.5.97.2), e.g. "#DIV/0!" for 0x07; empty for a byte that
+// is none.
+[[nodiscard]] std::string_view errorText(uint8_t code);
+
+} // namespace sw::xlsb::detail

@@ -1,0 +1,283 @@
+#include "convert/excel/xlsx/detail/SheetBuilder.h"
+
+#include "convert/excel/Range.h"
+#include "convert/excel/xlsx/detail/Package.h"
+#include "convert/excel/xlsx/detail/StringStore.h"
+#include "convert/excel/xlsx/detail/Styles.h"
+#include "convert/excel/xlsx/detail/Values.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace sw::xlsx::detail {
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::optional<uint32_t> parseUnsigned(std::string_view text)
+{
+    if (!text.empty() && text.size() <= 9) {
+        // The usual form: digits only.
+        uint32_t value = 0;
+        size_t i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            value = value * 10 + static_cast<uint32_t>(text[i] - '0');
+        if (i == text.size())
+            return value;
+    }
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<SheetBuilder::CellType> SheetBuilder::cellType(std::string_view text)
+{
+    if (text.size() == 1) {
+        switch (text[0]) {
+        case 'n':
+            return CellType::Number;
+        case 's':
+            return CellType::Shared;
+        case 'b':
+            return CellType::Bool;
+        case 'e':
+            return CellType::Error;
+        case 'd':
+            return CellType::Date;
+        default:
+            return std::nullopt;
+        }
+    }
+    if (text == "str")
+        return CellType::FormulaString;
+    if (text == "inlineStr")
+        return CellType::Inline;
+    return std::nullopt;
+}
+
+SheetBuilder::SheetBuilder(const std::string& part, const SheetContext& context, CellStore& cells,
+                           UsedBounds& used)
+    : m_part(part), m_context(context), m_store(cells), m_used(used)
+{
+}
+
+void SheetBuilder::end(SheetElement element)
+{
+    if (m_inCell) {
+        switch (element) {
+        case SheetElement::Cell:
+            endCell();
+            break;
+        case SheetElement::Value:
+        case SheetElement::Text:
+            m_capture = false;
+            break;
+        case SheetElement::Phonetic:
+            --m_phonetic;
+            break;
+        case SheetElement::InlineString:
+            m_inInline = false;
+            break;
+        default:
+            break;
+        }
+    } else if (m_inRow && element == SheetElement::Row) {
+        m_store.addRow(m_row, m_cells);
+        m_cells.clear();
+        m_inRow = false;
+    } else if (element == SheetElement::SheetData) {
+        m_inSheetData = false;
+    }
+}
+
+void SheetBuilder::finish()
+{
+    m_store.finish();
+}
+
+void SheetBuilder::fail(const std::string& what) const
+{
+    throw FileError("cell " + excel::columnName(m_column) + std::to_string(m_row) + " in part " + m_part + " " +
+                    what);
+}
+
+void SheetBuilder::startRow(std::optional<std::string_view> r)
+{
+    m_rowHasReference = r.has_value();
+    if (r) {
+        const auto number = parseUnsigned(*r);
+        if (!number || *number < 1 || *number > static_cast<uint32_t>(excel::kMaxRows))
+            throw FileError("part " + m_part + " has a row numbered \"" + std::string(*r) + "\"");
+        m_row = static_cast<int32_t>(*number);
+    } else {
+        if (m_lastRow >= excel::kMaxRows)
+            throw FileError("part " + m_part + " has rows beyond the last row of a sheet");
+        m_row = m_lastRow + 1;
+    }
+    m_lastRow = m_row;
+    m_inRow = true;
+    m_firstCellOfRow = true;
+    m_nextColumn = 1;
+}
+
+void SheetBuilder::startCell(std::optional<std::string_view> r, std::optional<std::string_view> type,
+                             std::optional<std::string_view> style)
+{
+    if (r) {
+        const auto position = parseCellReference(*r);
+        if (!position)
+            throw FileError("part " + m_part + " has a cell at \"" + std::string(*r) +
+                            "\", which is no cell reference");
+        // A row written without r takes its number from its first cell, if that has one.
+        if (!m_rowHasReference && m_firstCellOfRow)
+            m_row = m_lastRow = position->row;
+        m_column = position->column;
+    } else {
+        if (m_nextColumn > excel::kMaxColumns)
+            throw FileError("part " + m_part + " has cells beyond the last column of row " + std::to_string(m_row));
+        m_column = m_nextColumn;
+    }
+    m_firstCellOfRow = false;
+    m_nextColumn = m_column + 1;
+    if (!type) {
+        m_type = CellType::Number;
+    } else {
+        const std::optional<CellType> parsed = cellType(*type);
+        if (!parsed)
+            fail("has the unknown type \"" + std::string(*type) + "\"");
+        m_type = *parsed;
+    }
+    m_style = style ? parseUnsigned(*style).value_or(0) : 0;
+    m_inCell = true;
+    m_hasValue = false;
+    m_hasFormula = false;
+    m_inInline = false;
+    m_phonetic = 0;
+    m_text.clear();
+}
+
+void SheetBuilder::startInCell(SheetElement element)
+{
+    switch (element) {
+    case SheetElement::Value:
+        m_hasValue = true;
+        m_capture = true;
+        m_text.clear();
+        break;
+    case SheetElement::Formula:
+        m_hasFormula = true;
+        break;
+    case SheetElement::InlineString:
+        m_type = CellType::Inline; // an inline string is text whatever t says
+        m_inInline = true;
+        m_hasValue = true;
+        m_text.clear();
+        break;
+    case SheetElement::Phonetic:
+        if (m_inInline)
+            ++m_phonetic;
+        break;
+    case SheetElement::Text:
+        if (m_inInline && m_phonetic == 0)
+            m_capture = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void SheetBuilder::endCell()
+{
+    m_inCell = false;
+    m_capture = false;
+    StoredCell cell;
+    cell.column = m_column;
+    cell.format = m_context.formats.codeOfStyle(m_style);
+    if (m_hasValue)
+        setValue(cell);
+    if (cell.kind == CellKind::Empty && m_style == 0 && !m_hasFormula)
+        return;
+    m_cells.push_back(cell);
+    if (!m_used.any) {
+        m_used = {true, m_row, m_column, m_row, m_column};
+    } else {
+        m_used.firstRow = std::min(m_used.firstRow, m_row);
+        m_used.lastRow = std::max(m_used.lastRow, m_row);
+        m_used.firstColumn = std::min(m_used.firstColumn, m_column);
+        m_used.lastColumn = std::max(m_used.lastColumn, m_column);
+    }
+}
+
+void SheetBuilder::setValue(StoredCell& cell)
+{
+    switch (m_type) {
+    case CellType::Number:
+        setNumber(cell);
+        break;
+    case CellType::Shared: {
+        const auto index = parseUnsigned(m_text);
+        if (!index || *index >= m_context.sharedCount)
+            fail("refers to shared string \"" + m_text + "\", which the workbook does not have");
+        cell.kind = CellKind::Text;
+        cell.payload = *index;
+        break;
+    }
+    case CellType::FormulaString:
+    case CellType::Inline:
+        decodeEscapes(m_text);
+        cell.kind = CellKind::Text;
+        cell.payload = m_context.strings.add(m_text);
+        break;
+    case CellType::Bool:
+        if (m_text == "1" || m_text == "true" || m_text == "0" || m_text == "false") {
+            cell.kind = CellKind::Bool;
+            cell.payload = m_text == "1" || m_text == "true" ? 1 : 0;
+        } else {
+            fail("holds \"" + m_text + "\" where a boolean belongs");
+        }
+        break;
+    case CellType::Error:
+        cell.kind = CellKind::Error;
+        cell.payload = m_context.strings.add(m_text);
+        break;
+    case CellType::Date: {
+        if (m_text.empty())
+            break;
+        const auto serial = isoDateSerial(m_text, m_context.dates);
+        if (!serial)
+            fail("holds \"" + m_text + "\" where an ISO 8601 date belongs");
+        cell.kind = CellKind::Double;
+        cell.payload = doubleBits(*serial);
+        break;
+    }
+    }
+}
+
+void SheetBuilder::setNumber(StoredCell& cell)
+{
+    if (const auto decimal = parseShortDecimal(m_text)) {
+        cell.kind = static_cast<CellKind>(static_cast<int>(CellKind::Decimal0) + decimal->scale);
+        cell.payload = static_cast<uint32_t>(decimal->mantissa);
+        return;
+    }
+    if (m_text.find_first_not_of(" \t\r\n") == std::string::npos)
+        return; // <v/>: no value
+    const auto number = parseNumber(m_text);
+    if (!number)
+        fail("holds \"" + m_text + "\" where a number belongs");
+    cell.kind = CellKind::Double;
+    cell.payload = doubleBits(*number);
+}
+
+} // namespace sw::xlsx::detail

@@ -1,0 +1,146 @@
+// Turns the element events of a worksheet part (ECMA-376 Part 1, 18.3.1.99 worksheet,
+// 18.3.1.80 sheetData, 18.3.1.73 row, 18.3.1.4 c) into rows of a CellStore. Both XML readers
+// of worksheets (the cell scanner and the expat path) feed it, so they agree by construction.
+#pragma once
+
+#include "convert/excel/TextRenderer.h"
+#include "convert/excel/xlsx/detail/CellStore.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sw::xlsx::detail {
+
+class NumberFormats;
+class StringStore;
+
+// What a worksheet needs from its workbook.
+struct SheetContext {
+    const NumberFormats& formats;
+    StringStore& strings; // shared strings have ids 0..sharedCount-1; inline ones are added
+    uint32_t sharedCount;
+    excel::DateSystem dates;
+};
+
+// The rectangle of used cells; `any` is false for a sheet without one.
+struct UsedBounds {
+    bool any = false;
+    int32_t firstRow = 0;
+    int32_t firstColumn = 0;
+    int32_t lastRow = 0;
+    int32_t lastColumn = 0;
+};
+
+// The SpreadsheetML elements a worksheet reader acts on; everything else is Other.
+enum class SheetElement : uint8_t { Other, SheetData, Row, Cell, Value, Formula, InlineString, Text, Phonetic };
+
+[[nodiscard]] inline SheetElement sheetElement(std::string_view local)
+{
+    switch (local.size()) {
+    case 1:
+        switch (local[0]) {
+        case 'c':
+            return SheetElement::Cell;
+        case 'v':
+            return SheetElement::Value;
+        case 'f':
+            return SheetElement::Formula;
+        case 't':
+            return SheetElement::Text;
+        default:
+            return SheetElement::Other;
+        }
+    case 2:
+        return local == "is" ? SheetElement::InlineString : SheetElement::Other;
+    case 3:
+        return local == "row" ? SheetElement::Row : local == "rPh" ? SheetElement::Phonetic : SheetElement::Other;
+    case 9:
+        return local == "sheetData" ? SheetElement::SheetData : SheetElement::Other;
+    default:
+        return SheetElement::Other;
+    }
+}
+
+// Receives the SpreadsheetML elements of one worksheet part in document order. A cell is
+// kept when it has a value, a formula or a style other than 0; those cells make up the used
+// bounds. Cells and rows without an r attribute follow the one before (the first in column or
+// row 1). Throws FileError naming the part and cell for a value that does not fit its type.
+class SheetBuilder {
+public:
+    SheetBuilder(const std::string& part, const SheetContext& context, CellStore& cells, UsedBounds& used);
+
+    // True when the next start of `element` reads attributes (a row or cell in its place).
+    [[nodiscard]] bool wantsAttributes(SheetElement element) const
+    {
+        return element == SheetElement::Cell ? m_inRow && !m_inCell
+                                             : element == SheetElement::Row && m_inSheetData && !m_inCell;
+    }
+    // `attributes.get(name)` gives the decoded value of an attribute without namespace, or none.
+    template <typename Attributes> void start(SheetElement element, const Attributes& attributes)
+    {
+        if (m_inCell)
+            startInCell(element);
+        else if (m_inRow && element == SheetElement::Cell)
+            startCell(attributes.get("r"), attributes.get("t"), attributes.get("s"));
+        else if (m_inSheetData && element == SheetElement::Row)
+            startRow(attributes.get("r"));
+        else if (element == SheetElement::SheetData)
+            m_inSheetData = true;
+    }
+    void end(SheetElement element);
+
+    // Text is kept only inside <v> and the <t> of an inline string; readers may skip the rest.
+    [[nodiscard]] bool capturing() const { return m_capture; }
+    void characters(std::string_view text)
+    {
+        if (m_capture)
+            m_text += text;
+    }
+    void character(char c) { m_text += c; } // only while capturing
+
+    // Ends the part: builds the row index of the store.
+    void finish();
+
+private:
+    [[noreturn]] void fail(const std::string& what) const;
+    void startRow(std::optional<std::string_view> r);
+    void startCell(std::optional<std::string_view> r, std::optional<std::string_view> type,
+                   std::optional<std::string_view> style);
+    void startInCell(SheetElement element);
+    void endCell();
+    void setValue(StoredCell& cell);
+    void setNumber(StoredCell& cell);
+
+    // The t attribute of a cell (ECMA-376 Part 1, 18.18.11 ST_CellType).
+    enum class CellType : uint8_t { Number, Shared, FormulaString, Inline, Bool, Error, Date };
+    [[nodiscard]] static std::optional<CellType> cellType(std::string_view text);
+
+    const std::string& m_part;
+    const SheetContext& m_context;
+    CellStore& m_store;
+    UsedBounds& m_used;
+
+    bool m_inSheetData = false;
+    bool m_inRow = false;
+    bool m_inCell = false;
+    bool m_inInline = false;
+    bool m_capture = false;
+    bool m_rowHasReference = false;
+    bool m_firstCellOfRow = false;
+    int m_phonetic = 0;
+    int32_t m_row = 0;
+    int32_t m_lastRow = 0;
+    int32_t m_column = 0;
+    int32_t m_nextColumn = 1;
+    CellType m_type = CellType::Number;
+    uint32_t m_style = 0;
+    bool m_hasValue = false;
+    bool m_hasFormula = false;
+    std::string m_text;
+    std::vector<StoredCell> m_cells;
+};
+
+} // namespace sw::xlsx::detail
