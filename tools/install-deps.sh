@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   libzip-dev libexpat1-dev libgsf-1-dev libcli11-dev
   libgtest-dev libgmock-dev libsqlite3-dev
+  postgresql libpq-dev
   clang-14 libclang-rt-14-dev
 )
 

@@ -9,7 +9,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # Tests never see the user's display or settings.
 export QT_QPA_PLATFORM=offscreen
 export XDG_CONFIG_HOME="$(mktemp -d)"
-trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+# A private PostgreSQL server for the round trip through real databases; stopped on exit.
+export SW_TEST_POSTGRES="$("$root/tools/postgres-test-cluster.sh" start)"
+trap '"$root/tools/postgres-test-cluster.sh" stop "$SW_TEST_POSTGRES"; rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 run_suite() {
   local build="$1"; shift

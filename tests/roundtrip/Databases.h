@@ -1,0 +1,75 @@
+// The two databases the round trip loads SQL into: SQLite in this process, and a PostgreSQL
+// server reached through libpq. Both read tables back the same way.
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct pg_conn;
+
+namespace sw::roundtrip {
+
+// A table as read back: its field names and its rows of texts in insertion order.
+struct Table {
+    std::vector<std::string> fields;
+    std::vector<std::vector<std::string>> rows;
+};
+using Tables = std::map<std::string, Table>;
+
+// Errors of the databases carry their message and, where known, the SQL around the fault.
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SqliteDatabase {
+public:
+    SqliteDatabase(); // an empty database in memory
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // Runs every statement of `sql` in order; throws DatabaseError naming the statement that failed.
+    void execute(const std::string& sql);
+
+    // Every table with its fields and rows (in rowid order). A NULL value throws DatabaseError.
+    [[nodiscard]] Tables tables();
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// A connection to a PostgreSQL server that works in a schema of its own, dropped at the end,
+// so runs that share a server do not see each other's tables.
+class PostgresDatabase {
+public:
+    // `connection` is a libpq connection string; throws DatabaseError when the server is unreachable.
+    PostgresDatabase(const std::string& connection, const std::string& schema);
+    ~PostgresDatabase();
+    PostgresDatabase(const PostgresDatabase&) = delete;
+    PostgresDatabase& operator=(const PostgresDatabase&) = delete;
+
+    // Runs `sql` as one simple query (all its statements in one transaction).
+    void execute(const std::string& sql);
+
+    // Every table of the schema with its fields and rows, in no particular order. A NULL value
+    // throws DatabaseError.
+    [[nodiscard]] Tables tables();
+
+    // The notices the server sent (such as "identifier ... will be truncated").
+    [[nodiscard]] const std::vector<std::string>& notices() const { return m_notices; }
+
+private:
+    pg_conn* m_connection = nullptr;
+    std::string m_schema;
+    std::vector<std::string> m_notices;
+};
+
+// A name quoted for SQLite and PostgreSQL alike: in double quotes, a double quote doubled.
+[[nodiscard]] std::string quoteIdentifier(const std::string& name);
+
+} // namespace sw::roundtrip
