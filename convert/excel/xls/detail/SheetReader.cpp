@@ -3,7 +3,6 @@
 #include "convert/excel/Cell.h"
 
 #include <bit>
-#include <optional>
 
 namespace sw::xls::detail {
 namespace {
@@ -17,9 +16,9 @@ uint64_t doubleBits(double value)
 
 // Reads the parts that every cell record starts with (MS-XLS 2.5.19 Cell): row, column, XF.
 struct CellHeader {
-    int32_t row;
-    int32_t column;
-    uint16_t xf;
+    int32_t row = 0;
+    int32_t column = 0;
+    uint16_t xf = 0;
 };
 
 int32_t checkedColumn(const Record& record, uint16_t column)
@@ -79,15 +78,18 @@ private:
 
     Globals& m_globals;
     CellStore& m_cells;
-    std::optional<CellHeader> m_pendingString; // a FORMULA whose text is in the next STRING
+    // A FORMULA whose text is in the next STRING record (a flag, not std::optional, which GCC
+    // wrongly reports as read uninitialised at -O2).
+    bool m_stringPending = false;
+    CellHeader m_pendingString;
 };
 
 void SheetBuilder::settlePendingFormula()
 {
     // A string result whose STRING record is missing: the cell is there, its value unknown.
-    if (m_pendingString)
-        add(*m_pendingString, CellKind::Empty);
-    m_pendingString.reset();
+    if (m_stringPending)
+        add(m_pendingString, CellKind::Empty);
+    m_stringPending = false;
 }
 
 void SheetBuilder::readMulRk(const Record& record)
@@ -141,6 +143,7 @@ void SheetBuilder::readFormula(const Record& record)
     switch (value[0]) {
     case 0:
         m_pendingString = at;
+        m_stringPending = true;
         break;
     case 1:
         add(at, CellKind::Bool, value[2] != 0 ? 1 : 0);
@@ -161,9 +164,9 @@ void SheetBuilder::readString(RecordReader& records, const Record& record)
 {
     ContinuedReader reader(record, records);
     const std::string value = readContinuedString16(reader, m_globals.biff, m_globals.codePage);
-    if (m_pendingString)
-        add(*m_pendingString, CellKind::Text, text(value));
-    m_pendingString.reset();
+    if (m_stringPending)
+        add(m_pendingString, CellKind::Text, text(value));
+    m_stringPending = false;
 }
 
 // LABEL (MS-XLS 2.4.148) and RSTRING (BIFF5): a cell with its own string; the formatting

@@ -117,7 +117,7 @@ bool RecordReader::next(Record& record)
 std::string Fields::where() const
 {
     return "record " + recordTypeText(m_record.type) + " at offset " + std::to_string(m_record.offset) + " of part " +
-           m_part;
+           std::string(m_part);
 }
 
 void Fields::fail(const std::string& what) const

@@ -118,7 +118,8 @@ private:
 // throws FileError naming the part, record type and offset when the payload is too short.
 class Fields {
 public:
-    Fields(const Record& record, const std::string& part) : m_record(record), m_part(part) {}
+    // The part name must outlive the fields (a name held by the reader, or a literal).
+    Fields(const Record& record, std::string_view part) : m_record(record), m_part(part) {}
 
     uint8_t u8();
     uint16_t u16();
@@ -143,7 +144,7 @@ private:
     void need(size_t count, const char* what);
 
     const Record& m_record;
-    const std::string& m_part;
+    std::string_view m_part;
     size_t m_at = 0;
 };
 
