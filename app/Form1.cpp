@@ -2,8 +2,8 @@
 
 #include "app/SampleFiles.h"
 #include "convert/ConversionRun.h"
-#include "platform/ErrorReport.h"
 #include "inputs/InputList.h"
+#include "platform/ErrorReport.h"
 #include "results/ResultsList.h"
 
 #include <QCheckBox>
@@ -36,13 +36,6 @@ private:
     platform::MessageBoxes& m_boxes;
     results::ResultsModel& m_results;
 };
-
-QPushButton* makeButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 template <class Control>
 Control* makeControl(const char* name, const QString& caption, QWidget* parent)
@@ -99,14 +92,14 @@ void Form1::buildLayout()
                                          this);
 
     // The ampersands only mark keyboard mnemonics; the captions read as written.
-    PushButton1 = makeButton("PushButton1", "&Add Excel Files", this);
-    PushButton5 = makeButton("PushButton5", "Add All Excel Files In &Folder", this);
-    PushButton7 = makeButton("PushButton7", "Clear &List", this);
-    PushButton3 = makeButton("PushButton3", "Load &Sample/Example Files", this);
-    PushButton2 = makeButton("PushButton2", "Start &Converting", this);
-    PushButton8 = makeButton("PushButton8", "Sa&ve Results As Text File", this);
-    PushButton9 = makeButton("PushButton9", "Clear &Results", this);
-    PushButton4 = makeButton("PushButton4", "Co&py Results To Clipboard", this);
+    PushButton1 = makeControl<QPushButton>("PushButton1", "&Add Excel Files", this);
+    PushButton5 = makeControl<QPushButton>("PushButton5", "Add All Excel Files In &Folder", this);
+    PushButton7 = makeControl<QPushButton>("PushButton7", "Clear &List", this);
+    PushButton3 = makeControl<QPushButton>("PushButton3", "Load &Sample/Example Files", this);
+    PushButton2 = makeControl<QPushButton>("PushButton2", "Start &Converting", this);
+    PushButton8 = makeControl<QPushButton>("PushButton8", "Sa&ve Results As Text File", this);
+    PushButton9 = makeControl<QPushButton>("PushButton9", "Clear &Results", this);
+    PushButton4 = makeControl<QPushButton>("PushButton4", "Co&py Results To Clipboard", this);
 
     Frame4 = makeControl<QGroupBox>("Frame4", "Table Name", this);
     Text1 = new QLineEdit("Text1", Frame4);
