@@ -21,7 +21,8 @@ public:
     void clear() override {}
     void append(std::string line) override
     {
-        m_out << line << "\r\n";
+        line += "\r\n";
+        m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
         if (m_progress && ++m_lines % 10000 == 0)
             showProgress();
     }

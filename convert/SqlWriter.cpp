@@ -3,14 +3,16 @@
 namespace sw::convert {
 namespace {
 
-// Appends `text` with every occurrence of `quote` written twice.
+// Appends `text` with every occurrence of `quote` written twice, a run at a time.
 void appendDoubling(std::string& out, std::string_view text, char quote)
 {
-    for (const char c : text) {
-        out += c;
-        if (c == quote)
-            out += quote;
+    size_t start = 0;
+    for (size_t at = text.find(quote); at != std::string_view::npos; at = text.find(quote, at + 1)) {
+        out.append(text.substr(start, at + 1 - start));
+        out += quote;
+        start = at + 1;
     }
+    out.append(text.substr(start));
 }
 
 bool doublesInsideNames(std::string_view delimiter)
@@ -72,7 +74,12 @@ std::string FormatCreateTable(std::string_view tableName, std::string_view delim
 std::string FormatInsert(std::string_view tableName, std::string_view delimiter,
                          const std::vector<std::string>& cellTexts, bool semicolon)
 {
-    std::string line = "INSERT INTO ";
+    size_t size = 32 + 2 * (tableName.size() + delimiter.size());
+    for (const std::string& text : cellTexts)
+        size += text.size() + 3;
+    std::string line;
+    line.reserve(size);
+    line += "INSERT INTO ";
     appendName(line, tableName, delimiter, ClosingDelimiter(delimiter));
     line += " VALUES (";
     for (const std::string& text : cellTexts) {
