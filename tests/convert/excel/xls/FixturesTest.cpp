@@ -101,7 +101,7 @@ TEST_P(TypesFixture, LongStringsAcrossContinueRecords)
     excel::Worksheet& sheet = *book->Worksheets().at(3);
     EXPECT_EQ(sheet.UsedRange().address(), "A1:A61");
     for (int r = 0; r < 60; ++r) {
-        char head[8];
+        char head[16];
         std::snprintf(head, sizeof head, "%03d:x", r);
         const std::string expected = head + std::string(295, static_cast<char>('a' + r % 26));
         ASSERT_EQ(sheet.cellText(r + 1, 1), expected) << "row " << r + 1;
