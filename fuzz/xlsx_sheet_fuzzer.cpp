@@ -3,42 +3,20 @@
 // the scanner reads it too, to the same cells, used bounds and strings. (The scanner may
 // refuse less than expat on some malformed parts, e.g. names with characters XML forbids.)
 // The first input byte chooses how the bytes are cut into reads, so tokens straddle reads.
-#include "convert/excel/xlsx/detail/Package.h"
 #include "convert/excel/xlsx/detail/SheetParser.h"
 #include "convert/excel/xlsx/detail/StringStore.h"
 #include "convert/excel/xlsx/detail/Styles.h"
+#include "convert/excel/xlsx/detail/Xml.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
 using namespace sw::xlsx::detail;
-
-class MemorySource final : public ByteSource {
-public:
-    MemorySource(const uint8_t* data, size_t size, size_t piece)
-        : m_data(reinterpret_cast<const char*>(data)), m_size(size), m_piece(piece)
-    {
-    }
-    size_t read(char* buffer, size_t size) override
-    {
-        const size_t n = std::min({size, m_piece, m_size - m_at});
-        std::memcpy(buffer, m_data + m_at, n);
-        m_at += n;
-        return n;
-    }
-
-private:
-    const char* m_data;
-    size_t m_size;
-    size_t m_piece;
-    size_t m_at = 0;
-};
 
 // The cells as text, or "error" when the reader refused the part.
 std::string readAs(const uint8_t* data, size_t size, size_t piece, SheetXml reader)
@@ -52,7 +30,7 @@ std::string readAs(const uint8_t* data, size_t size, size_t piece, SheetXml read
     CellStore cells;
     UsedBounds used;
     try {
-        MemorySource source(data, size, piece);
+        MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size), piece);
         readWorksheetXml(source, "sheet.xml", {formats, strings, 2, sw::excel::DateSystem::Date1900}, cells, used,
                          reader);
     } catch (const FileError&) {

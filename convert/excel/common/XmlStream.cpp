@@ -89,9 +89,23 @@ const char* attribute(const char** attributes, std::string_view uri, std::string
     return nullptr;
 }
 
+const char* attribute(const char** attributes, std::string_view name)
+{
+    for (; *attributes; attributes += 2) {
+        if (name == *attributes)
+            return attributes[1];
+    }
+    return nullptr;
+}
+
 void parsePart(const ZipPackage& package, const std::string& part, XmlHandler& handler)
 {
     ZipPackage::Reader reader(package, part);
+    parseXml(reader, part, handler);
+}
+
+void parseXml(ByteSource& reader, const std::string& part, XmlHandler& handler)
+{
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreateNS(nullptr, kSeparator));
     if (!parser)
         throw std::bad_alloc();
@@ -112,7 +126,7 @@ void parsePart(const ZipPackage& package, const std::string& part, XmlHandler& h
         if (state.failure)
             std::rethrow_exception(state.failure);
         if (state.doctype)
-            throw FileError("part " + part + " contains a DOCTYPE, which workbook packages never use");
+            throw FileError("part " + part + " contains a DOCTYPE, which workbooks never use");
         if (state.finishedEarly)
             return;
         if (status != XML_STATUS_OK) {

@@ -8,6 +8,7 @@
 
 namespace sw::excel::common {
 
+class ByteSource;
 class ZipPackage;
 
 // An element or attribute name: the namespace URI (empty when none) and the local name.
@@ -24,6 +25,8 @@ struct XmlName {
 // The value of the attribute with that namespace URI (empty for none) and local name, or
 // null. `attributes` is expat's null-terminated list of name, value pairs.
 [[nodiscard]] const char* attribute(const char** attributes, std::string_view uri, std::string_view local);
+// The value of an attribute without namespace (such as r="A1" or Id="rId1"), or null.
+[[nodiscard]] const char* attribute(const char** attributes, std::string_view name);
 
 class XmlHandler {
 public:
@@ -40,5 +43,10 @@ public:
 // for a missing part, malformed XML or a DOCTYPE (refused: no entity expansion from files);
 // exceptions thrown by the handler pass through.
 void parsePart(const ZipPackage& package, const std::string& part, XmlHandler& handler);
+// The same for bytes from `source`; `part` names them in errors.
+//
+//   MemorySource source("<sst/>");
+//   parseXml(source, "xl/sharedStrings.xml", handler);
+void parseXml(ByteSource& source, const std::string& part, XmlHandler& handler);
 
 } // namespace sw::excel::common

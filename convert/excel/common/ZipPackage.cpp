@@ -29,12 +29,8 @@ std::string bombReason(const std::string& part, const InflateLimits& limits)
 
 } // namespace
 
-std::string notReadableMessage(const std::string& path, const std::string& reason)
-{
-    return "\"" + path + "\" is not a workbook this program can read: " + reason + ".";
-}
-
-ZipPackage::ZipPackage(const std::string& path, InflateLimits limits) : m_path(path), m_limits(limits)
+ZipPackage::ZipPackage(const std::string& path, InflateLimits limits, PartNames names)
+    : m_path(path), m_limits(limits), m_names(names)
 {
     int code = 0;
     m_zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
@@ -61,9 +57,23 @@ ZipPackage::~ZipPackage()
         zip_discard(m_zip);
 }
 
+int64_t ZipPackage::locate(const std::string& part) const
+{
+    return zip_name_locate(m_zip, part.c_str(), m_names == PartNames::AnyCase ? ZIP_FL_NOCASE : 0);
+}
+
 bool ZipPackage::contains(const std::string& part) const
 {
-    return zip_name_locate(m_zip, part.c_str(), 0) >= 0;
+    return locate(part) >= 0;
+}
+
+std::optional<std::string> ZipPackage::storedName(const std::string& part) const
+{
+    const int64_t index = locate(part);
+    const char* name = index < 0 ? nullptr : zip_get_name(m_zip, static_cast<zip_uint64_t>(index), 0);
+    if (!name)
+        return std::nullopt;
+    return std::string(name);
 }
 
 std::string ZipPackage::readStart(const std::string& part, size_t limit) const
@@ -84,7 +94,7 @@ std::string ZipPackage::readStart(const std::string& part, size_t limit) const
 ZipPackage::Reader::Reader(const ZipPackage& package, const std::string& part)
     : m_part(part), m_limits(package.m_limits)
 {
-    const zip_int64_t index = zip_name_locate(package.m_zip, part.c_str(), 0);
+    const zip_int64_t index = package.locate(part);
     if (index < 0)
         throw FileError("part " + part + " is missing");
     zip_stat_t stat;

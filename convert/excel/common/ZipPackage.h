@@ -2,24 +2,18 @@
 // with a limit on how far a part may inflate.
 #pragma once
 
+#include "convert/excel/common/ByteSource.h"
+#include "convert/excel/common/ReadErrors.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
+#include <optional>
 #include <string>
 
 struct zip;
 struct zip_file;
 
 namespace sw::excel::common {
-
-// A fault of the file's content. Readers turn it into notReadableMessage(path, what()).
-class FileError : public std::runtime_error {
-public:
-    explicit FileError(const std::string& reason) : std::runtime_error(reason) {}
-};
-
-// "\"PATH\" is not a workbook this program can read: REASON."
-[[nodiscard]] std::string notReadableMessage(const std::string& path, const std::string& reason);
 
 // How far a part may inflate. A part that has inflated to more than `checkedAbove` bytes
 // must stay within `maxRatio` times its compressed size (the usual check against zip
@@ -29,30 +23,41 @@ struct InflateLimits {
     uint64_t maxRatio = 100;
 };
 
+// How part names are compared: exactly, as OpenDocument packages name them (OpenDocument
+// v1.2 part 3, 3.1: case-sensitive paths), or without regard to ASCII case, as the Open
+// Packaging Conventions compare them (ECMA-376 Part 2, 9.1.1).
+enum class PartNames { Exact, AnyCase };
+
 class ZipPackage {
 public:
     // Opens the zip file. Throws excel::ServerError for a missing or unreadable file and
     // FileError when it is not a zip file.
-    explicit ZipPackage(const std::string& path, InflateLimits limits = {});
+    //
+    //   ZipPackage package("book.xlsx", {}, PartNames::AnyCase);
+    //   ZipPackage::Reader reader(package, "xl/workbook.xml");
+    explicit ZipPackage(const std::string& path, InflateLimits limits = {}, PartNames names = PartNames::Exact);
     ~ZipPackage();
     ZipPackage(const ZipPackage&) = delete;
     ZipPackage& operator=(const ZipPackage&) = delete;
 
     [[nodiscard]] const std::string& path() const { return m_path; }
-    // True when the package holds the part; names are compared exactly, as OpenDocument
-    // packages name them (OpenDocument v1.2 part 3, 3.1: case-sensitive paths).
+    // True when the package holds the part, its name compared as the package was opened for.
     [[nodiscard]] bool contains(const std::string& part) const;
+    // The name under which the package stores `part`; none when it holds no such part.
+    [[nodiscard]] std::optional<std::string> storedName(const std::string& part) const;
 
     // Reads one part in pieces. Throws FileError when the part is missing, damaged or
     // inflates beyond the limits.
-    class Reader {
+    class Reader final : public ByteSource {
     public:
         Reader(const ZipPackage& package, const std::string& part);
-        ~Reader();
+        ~Reader() override;
         Reader(const Reader&) = delete;
         Reader& operator=(const Reader&) = delete;
         // Fills up to `size` bytes; 0 at the end of the part.
-        [[nodiscard]] size_t read(char* buffer, size_t size);
+        [[nodiscard]] size_t read(char* buffer, size_t size) override;
+        // The inflated size the zip directory declares (0 when it declares none).
+        [[nodiscard]] uint64_t declaredSize() const { return m_declared; }
 
     private:
         zip_file* m_file = nullptr;
@@ -67,9 +72,12 @@ public:
     [[nodiscard]] std::string readStart(const std::string& part, size_t limit) const;
 
 private:
+    [[nodiscard]] int64_t locate(const std::string& part) const;
+
     std::string m_path;
     zip* m_zip = nullptr;
     InflateLimits m_limits;
+    PartNames m_names;
 };
 
 } // namespace sw::excel::common

@@ -47,15 +47,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
 
 std::unique_ptr<excel::Workbook> openOdsWorkbook(const std::string& path, const excel::TextRenderer& renderer)
 {
-    try {
-        return readWorkbook(path, renderer);
-    } catch (const FileError& error) {
-        throw excel::ServerError(excel::common::notReadableMessage(path, error.what()));
-    } catch (const std::bad_alloc&) {
-        throw excel::ServerError("\"" + path + "\" is too large to read into memory.");
-    } catch (const std::length_error&) {
-        throw excel::ServerError("\"" + path + "\" is too large to read into memory.");
-    }
+    return excel::common::readOrExplain(path, [&] { return readWorkbook(path, renderer); });
 }
 
 bool isOdsPackage(const std::string& path)

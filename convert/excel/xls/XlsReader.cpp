@@ -1,6 +1,7 @@
 #include "convert/excel/xls/XlsReader.h"
 
 #include "convert/excel/ServerError.h"
+#include "convert/excel/common/TabbedWorkbook.h"
 #include "convert/excel/xls/cfb/CompoundFile.h"
 #include "convert/excel/xls/detail/Globals.h"
 #include "convert/excel/xls/detail/XlsWorkbook.h"
@@ -16,12 +17,6 @@ namespace sw::xls {
 namespace {
 
 using detail::FileError;
-
-std::string fileName(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::optional<std::string> findRootName(const std::vector<std::string>& names, const char* wanted)
 {
@@ -82,7 +77,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
     detail::readGlobals(data->stream, data->globals);
     if (data->globals.sheets.empty())
         throw FileError("it has no sheets");
-    return std::make_unique<detail::XlsWorkbook>(std::move(data), fileName(path));
+    return std::make_unique<detail::XlsWorkbook>(std::move(data), excel::common::fileNameOf(path));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "convert/excel/xlsb/XlsbReader.h"
 
 #include "convert/excel/ServerError.h"
+#include "convert/excel/common/TabbedWorkbook.h"
 #include "convert/excel/xlsb/detail/Globals.h"
 #include "convert/excel/xlsb/detail/Package.h"
 #include "convert/excel/xlsb/detail/Records.h"
@@ -15,12 +16,6 @@ namespace sw::xlsb {
 namespace {
 
 using detail::FileError;
-
-std::string fileName(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Refuses files that cannot be a zip package before libzip sees them, with a reason.
 void checkFileKind(const std::string& path)
@@ -59,7 +54,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
 
     detail::WorkbookInfo info;
     {
-        detail::PartSource source(package.zip(), storedWorkbook);
+        excel::common::ZipPackage::Reader source(package.zip(), storedWorkbook);
         detail::readWorkbookPart(source, workbookPart, info);
     }
     data->dates = info.dates;
@@ -71,16 +66,16 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
         const std::string_view type = detail::typeName(relationship.type);
         const auto stored = package.find(relationship.target);
         if (type == "styles" && stored) {
-            detail::PartSource source(package.zip(), *stored);
+            excel::common::ZipPackage::Reader source(package.zip(), *stored);
             detail::readStylesPart(source, relationship.target, data->formats);
         } else if (type == "sharedStrings" && stored) {
-            detail::PartSource source(package.zip(), *stored);
+            excel::common::ZipPackage::Reader source(package.zip(), *stored);
             detail::readSharedStringsPart(source, relationship.target, data->sharedStrings);
         }
         relationships.insert_or_assign(relationship.id, std::move(relationship));
     }
 
-    auto book = std::make_unique<detail::XlsbWorkbook>(std::move(data), fileName(path));
+    auto book = std::make_unique<detail::XlsbWorkbook>(std::move(data), excel::common::fileNameOf(path));
     for (const detail::SheetEntry& sheet : info.sheets) {
         const auto found = relationships.find(sheet.relationshipId);
         if (found == relationships.end())
@@ -88,7 +83,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
                             ", which its workbook part lacks");
         // Chart, dialog and macro sheets hold no cells to convert but keep their tab.
         if (detail::typeName(found->second.type) != "worksheet") {
-            book->addChartSheet(sheet.name);
+            book->addOtherSheet(sheet.name);
             continue;
         }
         const auto stored = package.find(found->second.target);
@@ -106,13 +101,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
 
 std::unique_ptr<excel::Workbook> openXlsbWorkbook(const std::string& path, const excel::TextRenderer& renderer)
 {
-    try {
-        return readWorkbook(path, renderer);
-    } catch (const FileError& error) {
-        throw excel::ServerError(excel::common::notReadableMessage(path, error.what()));
-    } catch (const std::bad_alloc&) {
-        throw excel::ServerError("\"" + path + "\" is too large to read into memory.");
-    }
+    return excel::common::readOrExplain(path, [&] { return readWorkbook(path, renderer); });
 }
 
 bool isXlsbPackage(const std::string& path)

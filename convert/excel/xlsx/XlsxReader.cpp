@@ -1,8 +1,7 @@
 #include "convert/excel/xlsx/XlsxReader.h"
 
 #include "convert/excel/ServerError.h"
-#include "convert/excel/xlsx/detail/Package.h"
-#include "convert/excel/xlsx/detail/Relationships.h"
+#include "convert/excel/common/TabbedWorkbook.h"
 #include "convert/excel/xlsx/detail/Styles.h"
 #include "convert/excel/xlsx/detail/Values.h"
 #include "convert/excel/xlsx/detail/XlsxWorkbook.h"
@@ -18,17 +17,6 @@ namespace sw::xlsx {
 namespace {
 
 using detail::FileError;
-
-std::string notReadable(const std::string& path, const std::string& reason)
-{
-    return detail::notReadableMessage(path, reason);
-}
-
-std::string fileName(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // True when the OLE2 file holds a stream named "EncryptionInfo", which is how an encrypted
 // Office Open XML package is stored (MS-OFFCRYPTO 2.1.1). Directory entries hold names in
@@ -64,20 +52,20 @@ void checkFileKind(const std::string& path)
     file.read(reinterpret_cast<char*>(magic.data()), magic.size());
     const auto got = file.gcount();
     if (got == 0)
-        throw excel::ServerError(notReadable(path, "the file is empty"));
+        throw excel::ServerError(detail::notReadableMessage(path, "the file is empty"));
     static constexpr std::array<unsigned char, 8> kOle2 = {0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1};
     if (got == 8 && magic == kOle2) {
         if (holdsEncryptionInfo(file))
             throw excel::ServerError("\"" + path +
                                      "\" is password-protected: save it without a password and try again.");
         throw excel::ServerError(
-            notReadable(path, "it is a legacy binary (OLE2) file, not an Office Open XML package"));
+            detail::notReadableMessage(path, "it is a legacy binary (OLE2) file, not an Office Open XML package"));
     }
 }
 
 // The workbook part: the target of the package's officeDocument relationship (ECMA-376
 // Part 2, 9.3), or xl/workbook.xml where a writer left the relationship out.
-std::string mainPart(const detail::Package& package)
+std::string mainPart(const detail::ZipPackage& package)
 {
     for (const detail::Relationship& relationship : detail::readRelationships(package, "")) {
         if (detail::typeName(relationship.type) == "officeDocument" && !relationship.external)
@@ -145,7 +133,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
 {
     auto data = std::make_unique<detail::WorkbookData>(path);
     data->renderer = &renderer;
-    const detail::Package& package = data->package;
+    const detail::ZipPackage& package = data->package;
     const std::string workbookPart = mainPart(package);
     if (!package.contains(workbookPart))
         throw FileError("its workbook part " + workbookPart + " is missing");
@@ -169,7 +157,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
         relationships.insert_or_assign(relationship.id, std::move(relationship));
     }
 
-    auto book = std::make_unique<detail::XlsxWorkbook>(std::move(data), fileName(path));
+    auto book = std::make_unique<detail::XlsxWorkbook>(std::move(data), excel::common::fileNameOf(path));
     for (const SheetEntry& sheet : workbook.sheets) {
         const auto found = relationships.find(sheet.relationshipId);
         if (found == relationships.end())
@@ -196,19 +184,13 @@ std::unique_ptr<excel::Workbook> openXlsxWorkbook(const std::string& path,
                                                   const excel::TextRenderer& renderer)
 {
     checkFileKind(path);
-    try {
-        return readWorkbook(path, renderer);
-    } catch (const FileError& error) {
-        throw excel::ServerError(notReadable(path, error.what()));
-    } catch (const std::bad_alloc&) {
-        throw excel::ServerError("\"" + path + "\" is too large to read into memory.");
-    }
+    return excel::common::readOrExplain(path, [&] { return readWorkbook(path, renderer); });
 }
 
 bool isXlsxPackage(const std::string& path)
 {
     try {
-        const detail::Package package(path);
+        const detail::ZipPackage package = detail::openPackage(path);
         const std::string part = mainPart(package);
         if (!package.contains(part))
             return false;

@@ -1,5 +1,7 @@
 #include "convert/excel/csv/detail/Decoder.h"
 
+#include "convert/excel/common/Utf8.h"
+
 #include <array>
 
 namespace sw::csv::detail {
@@ -65,25 +67,12 @@ DetectedEncoding detectEncoding(std::string_view start)
     return {Encoding::Utf8NoMark, 0};
 }
 
+// Appends `c` as UTF-8; a surrogate or a value past U+10FFFF becomes U+FFFD.
 void appendUtf8(char32_t c, std::string& out)
 {
     if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
         c = kReplacement;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    excel::common::appendUtf8(out, c);
 }
 
 bool Decoder::decode(std::string_view bytes, std::string& out)

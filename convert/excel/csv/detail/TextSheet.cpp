@@ -81,9 +81,7 @@ std::string_view FieldStore::text(int32_t row, int32_t column) const
 void FieldStore::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                           std::vector<std::string>& texts) const
 {
-    texts.resize(lastColumn >= firstColumn ? static_cast<size_t>(lastColumn - firstColumn) + 1 : 0);
-    for (std::string& text : texts)
-        text.clear();
+    excel::common::clearRowTexts(texts, firstColumn, lastColumn);
     const RowEntry* entry = findRow(row);
     if (!entry)
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "convert/excel/Workbook.h"
+#include "convert/excel/common/TabbedWorkbook.h"
 #include "convert/excel/csv/detail/FieldParser.h"
 
 #include <cstdint>
@@ -64,40 +65,30 @@ private:
     int32_t m_lastColumn = 0;
 };
 
-class TextWorksheet final : public excel::Worksheet {
+class TextWorksheet final : public excel::common::SheetBase {
 public:
     TextWorksheet(std::string name, std::unique_ptr<FieldStore> fields)
-        : m_name(std::move(name)), m_fields(std::move(fields))
+        : SheetBase(std::move(name)), m_fields(std::move(fields))
     {
     }
 
-    [[nodiscard]] std::string name() const override { return m_name; }
     [[nodiscard]] excel::Range UsedRange() override;
-    void Select() override {}
     [[nodiscard]] excel::Cell cell(int32_t row, int32_t column) const override;
     [[nodiscard]] std::string cellText(int32_t row, int32_t column) const override;
     void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                   std::vector<std::string>& texts) const override;
 
 private:
-    std::string m_name;
     std::unique_ptr<FieldStore> m_fields;
 };
 
-class TextWorkbook final : public excel::Workbook {
+// A workbook of one worksheet.
+class TextWorkbook final : public excel::common::TabbedWorkbook {
 public:
-    TextWorkbook(std::string name, std::unique_ptr<TextWorksheet> sheet)
-        : m_name(std::move(name)), m_sheet(std::move(sheet))
+    TextWorkbook(std::string name, std::unique_ptr<TextWorksheet> sheet) : TabbedWorkbook(std::move(name))
     {
+        addSheet(std::move(sheet));
     }
-
-    [[nodiscard]] std::string name() const override { return m_name; }
-    [[nodiscard]] std::vector<excel::Worksheet*> Worksheets() override { return {m_sheet.get()}; }
-    [[nodiscard]] excel::Worksheet& ActiveSheet() override { return *m_sheet; }
-
-private:
-    std::string m_name;
-    std::unique_ptr<TextWorksheet> m_sheet;
 };
 
 } // namespace sw::csv::detail

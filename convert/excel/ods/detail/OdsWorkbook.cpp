@@ -9,9 +9,7 @@ namespace sw::ods::detail {
 excel::Range OdsWorksheet::UsedRange()
 {
     const UsedBounds& used = m_cells.used();
-    if (!used.any)
-        return Cells(1, 1);
-    return {*this, used.firstRow, used.firstColumn, used.lastRow, used.lastColumn};
+    return usedRange(used.any, used.firstRow, used.firstColumn, used.lastRow, used.lastColumn);
 }
 
 excel::Cell OdsWorksheet::cell(int32_t row, int32_t column) const
@@ -47,9 +45,7 @@ std::string OdsWorksheet::cellText(int32_t row, int32_t column) const
 void OdsWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                             std::vector<std::string>& texts) const
 {
-    texts.resize(lastColumn >= firstColumn ? static_cast<size_t>(lastColumn - firstColumn) + 1 : 0);
-    for (std::string& text : texts)
-        text.clear();
+    excel::common::clearRowTexts(texts, firstColumn, lastColumn);
     CellRuns::RowCursor cursor = m_cells.row(row);
     int32_t column = 0;
     int32_t count = 0;
@@ -65,31 +61,16 @@ void OdsWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn
     }
 }
 
-std::vector<excel::Worksheet*> OdsWorkbook::Worksheets()
-{
-    std::vector<excel::Worksheet*> sheets;
-    for (const auto& sheet : m_sheets)
-        sheets.push_back(sheet.get());
-    return sheets;
-}
-
-excel::Worksheet& OdsWorkbook::ActiveSheet()
-{
-    if (m_sheets.empty())
-        throw excel::ServerError("Workbook \"" + m_name + "\" has no sheets.");
-    return *m_sheets[m_active];
-}
-
 void OdsWorkbook::addWorksheet(std::string name, CellRuns cells)
 {
-    m_sheets.push_back(std::make_unique<OdsWorksheet>(*m_texts, std::move(name), std::move(cells)));
+    addSheet(std::make_unique<OdsWorksheet>(*m_texts, std::move(name), std::move(cells)));
 }
 
 void OdsWorkbook::setActiveTable(const std::string& name)
 {
-    for (size_t i = 0; i < m_sheets.size(); ++i) {
-        if (m_sheets[i]->name() == name) {
-            m_active = i;
+    for (size_t i = 0; i < sheetCount(); ++i) {
+        if (sheetAt(i).name() == name) {
+            setActiveTab(i);
             return;
         }
     }

@@ -20,6 +20,37 @@ void initialiseGsf()
     std::call_once(once, [] { gsf_init(); });
 }
 
+uint32_t le32(const unsigned char* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// Refuses a root directory entry with siblings before libgsf sees it. The root is the first
+// entry of the directory (MS-CFB 2.6.2) and stands alone; libgsf follows the siblings anyway
+// and loses the entries it makes for them (found by fuzzing). A header or directory that
+// cannot be read here is left to libgsf, which reports it.
+void checkRootEntry(const std::string& path)
+{
+    constexpr uint32_t kNoStream = 0xFFFFFFFF;
+    std::ifstream file(path, std::ios::binary);
+    std::array<unsigned char, 0x34> header{};
+    file.read(reinterpret_cast<char*>(header.data()), header.size());
+    if (file.gcount() != static_cast<std::streamsize>(header.size()))
+        return;
+    const unsigned shift = static_cast<unsigned>(header[0x1E] | header[0x1F] << 8); // 9 or 12
+    if (shift != 9 && shift != 12)
+        return;
+    const uint64_t directory = (uint64_t{le32(&header[0x30])} + 1) << shift;
+    std::array<unsigned char, 0x50> root{};
+    file.seekg(static_cast<std::streamoff>(directory));
+    file.read(reinterpret_cast<char*>(root.data()), root.size());
+    if (file.gcount() != static_cast<std::streamsize>(root.size()))
+        return;
+    if (le32(&root[0x44]) != kNoStream || le32(&root[0x48]) != kNoStream)
+        throw CfbError("its compound-file structure is damaged (the root directory entry has siblings)");
+}
+
 std::string takeMessage(GError*& error, const char* fallback)
 {
     std::string message = error && error->message ? error->message : fallback;
@@ -56,6 +87,7 @@ CompoundFile::CompoundFile(const std::string& path) : m_handle(std::make_unique<
     m_fileSize = std::filesystem::file_size(path, sizeError);
     if (sizeError)
         throw CfbError("it cannot be read (" + sizeError.message() + ")");
+    checkRootEntry(path);
     GError* error = nullptr;
     GsfInput* input = gsf_input_stdio_new(path.c_str(), &error);
     if (!input)

@@ -8,11 +8,6 @@
 
 namespace sw::xls::detail {
 
-std::string notReadableMessage(const std::string& path, const std::string& reason)
-{
-    return "\"" + path + "\" is not a workbook this program can read: " + reason + ".";
-}
-
 void XlsWorksheet::load() const
 {
     if (m_cells)
@@ -21,9 +16,9 @@ void XlsWorksheet::load() const
     try {
         readSheet(m_book.stream, m_offset, m_book.globals, *cells);
     } catch (const FileError& error) {
-        throw excel::ServerError(notReadableMessage(m_book.path, "sheet \"" + m_name + "\": " + error.what()));
+        throw excel::ServerError(notReadableMessage(m_book.path, "sheet \"" + name() + "\": " + error.what()));
     } catch (const std::bad_alloc&) {
-        throw excel::ServerError("\"" + m_book.path + "\" is too large: sheet \"" + m_name +
+        throw excel::ServerError("\"" + m_book.path + "\" is too large: sheet \"" + name() +
                                  "\" does not fit in memory.");
     }
     m_cells = std::move(cells);
@@ -32,9 +27,8 @@ void XlsWorksheet::load() const
 excel::Range XlsWorksheet::UsedRange()
 {
     load();
-    if (m_cells->empty())
-        return Cells(1, 1);
-    return {*this, m_cells->firstRow, m_cells->firstColumn, m_cells->lastRow, m_cells->lastColumn};
+    return usedRange(!m_cells->empty(), m_cells->firstRow, m_cells->firstColumn, m_cells->lastRow,
+                     m_cells->lastColumn);
 }
 
 excel::CellValue XlsWorksheet::value(const StoredCell& cell) const
@@ -86,9 +80,7 @@ void XlsWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn
                             std::vector<std::string>& texts) const
 {
     load();
-    texts.resize(lastColumn >= firstColumn ? static_cast<size_t>(lastColumn - firstColumn) + 1 : 0);
-    for (std::string& text : texts)
-        text.clear();
+    excel::common::clearRowTexts(texts, firstColumn, lastColumn);
     for (const StoredCell& cell : m_cells->row(row)) {
         const int32_t column = cell.column();
         if (column > lastColumn)
@@ -99,25 +91,16 @@ void XlsWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn
 }
 
 XlsWorkbook::XlsWorkbook(std::unique_ptr<WorkbookData> data, std::string name)
-    : m_data(std::move(data)), m_name(std::move(name))
+    : TabbedWorkbook(std::move(name)), m_data(std::move(data))
 {
     for (const SheetEntry& sheet : m_data->globals.sheets) {
         // Chart, macro and module sheets hold no cells to convert but keep their tab.
-        if (sheet.kind != SheetKind::Worksheet) {
-            m_sheets.push_back(std::make_unique<excel::ChartSheet>(sheet.name));
-            continue;
-        }
-        m_sheets.push_back(std::make_unique<XlsWorksheet>(*m_data, sheet.name, sheet.offset));
-        m_worksheets.push_back(m_sheets.back().get());
+        if (sheet.kind != SheetKind::Worksheet)
+            addOtherSheet(sheet.name);
+        else
+            addSheet(std::make_unique<XlsWorksheet>(*m_data, sheet.name, sheet.offset));
     }
-}
-
-excel::Worksheet& XlsWorkbook::ActiveSheet()
-{
-    if (m_sheets.empty())
-        throw excel::ServerError("Workbook \"" + m_name + "\" has no sheets.");
-    const size_t tab = m_data->globals.activeTab;
-    return *m_sheets[tab < m_sheets.size() ? tab : 0];
+    setActiveTab(m_data->globals.activeTab);
 }
 
 } // namespace sw::xls::detail

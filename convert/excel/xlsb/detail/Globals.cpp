@@ -50,23 +50,6 @@ void readWorkbookPart(ByteSource& source, const std::string& part, WorkbookInfo&
     }
 }
 
-NumberFormats::NumberFormats()
-{
-    intern("General");
-}
-
-uint32_t NumberFormats::intern(const std::string& code)
-{
-    if (const auto found = m_index.find(code); found != m_index.end())
-        return found->second;
-    if (m_codes.size() >= kMaxCodes)
-        throw FileError("its styles use more than " + std::to_string(kMaxCodes) + " number formats");
-    const auto index = static_cast<uint32_t>(m_codes.size());
-    m_codes.push_back(code);
-    m_index.emplace(code, index);
-    return index;
-}
-
 void readStylesPart(ByteSource& source, const std::string& part, NumberFormats& formats)
 {
     RecordReader reader(source, part);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "convert/excel/TextRenderer.h"
+#include "convert/excel/common/ByteSource.h"
+#include "convert/excel/common/NumberFormats.h"
 #include "convert/excel/xlsb/detail/StringPool.h"
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 
 namespace sw::xlsb::detail {
 
-class ByteSource;
+using excel::common::ByteSource;
 
 // One BrtBundleSh record (2.4.313): a sheet in tab order.
 struct SheetEntry {
@@ -32,29 +34,11 @@ struct WorkbookInfo {
 // with BrtBeginBook.
 void readWorkbookPart(ByteSource& source, const std::string& part, WorkbookInfo& info);
 
-// The number format of every cell XF: the distinct format codes and, per XF index, which.
-class NumberFormats {
+// The number format of every cell XF; codes are stored in 15 bits of a cell.
+class NumberFormats final : public excel::common::NumberFormats {
 public:
-    // Codes are stored in 15 bits of a cell.
     static constexpr uint32_t kMaxCodes = 1u << 15;
-
-    NumberFormats();
-    // The index of `code`; 0 is "General". Throws FileError past kMaxCodes codes.
-    uint32_t intern(const std::string& code);
-    [[nodiscard]] const std::string& code(uint32_t index) const { return m_codes[index]; }
-    [[nodiscard]] uint32_t codeCount() const { return static_cast<uint32_t>(m_codes.size()); }
-
-    void addStyle(uint32_t codeIndex) { m_styleCodes.push_back(codeIndex); }
-    // The code index of cell XF `style`; General for an XF the workbook lacks.
-    [[nodiscard]] uint32_t codeOfStyle(uint32_t style) const
-    {
-        return style < m_styleCodes.size() ? m_styleCodes[style] : 0;
-    }
-
-private:
-    std::vector<std::string> m_codes;
-    std::unordered_map<std::string, uint32_t> m_index;
-    std::vector<uint32_t> m_styleCodes;
+    NumberFormats() : excel::common::NumberFormats(kMaxCodes) {}
 };
 
 // Reads BrtFmt (2.4.648) custom codes and the iFmt of each BrtXF (2.4.862) between

@@ -1,5 +1,7 @@
 #include "convert/excel/xlsb/detail/Records.h"
 
+#include "convert/excel/common/Utf8.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -7,26 +9,9 @@
 namespace sw::xlsb::detail {
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
+using excel::common::appendUtf8;
 
-void appendUtf8(std::string& out, uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xc0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xe0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    }
-}
+constexpr size_t kChunk = 64 * 1024;
 
 } // namespace
 
@@ -35,15 +20,6 @@ std::string recordTypeText(uint32_t type)
     char text[16];
     std::snprintf(text, sizeof text, "0x%04x", type);
     return text;
-}
-
-size_t MemorySource::read(char* buffer, size_t size)
-{
-    const size_t count = std::min(size, m_bytes.size());
-    if (count > 0)
-        std::memcpy(buffer, m_bytes.data(), count);
-    m_bytes.remove_prefix(count);
-    return count;
 }
 
 bool RecordReader::fill(size_t count)

@@ -12,7 +12,9 @@
 
 namespace sw::xlsb::detail {
 
+using excel::common::ByteSource;
 using excel::common::FileError;
+using excel::common::MemorySource;
 
 // Record types this reader acts on (MS-XLSB 2.3.2 record enumeration).
 namespace rt {
@@ -55,34 +57,6 @@ inline constexpr uint32_t EndCellXfs = 618;
 
 // "0x009c": the record type as the error messages show it.
 [[nodiscard]] std::string recordTypeText(uint32_t type);
-
-// A stream of bytes read in pieces: a part being inflated, or bytes in memory.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    // Fills up to `size` bytes; 0 at the end.
-    virtual size_t read(char* buffer, size_t size) = 0;
-};
-
-// The bytes of a string, for tests and small parts.
-class MemorySource final : public ByteSource {
-public:
-    explicit MemorySource(std::string_view bytes) : m_bytes(bytes) {}
-    size_t read(char* buffer, size_t size) override;
-
-private:
-    std::string_view m_bytes;
-};
-
-// One part of the package as a ByteSource.
-class PartSource final : public ByteSource {
-public:
-    PartSource(const excel::common::ZipPackage& package, const std::string& part) : m_reader(package, part) {}
-    size_t read(char* buffer, size_t size) override { return m_reader.read(buffer, size); }
-
-private:
-    excel::common::ZipPackage::Reader m_reader;
-};
 
 struct Record {
     uint32_t type = 0;

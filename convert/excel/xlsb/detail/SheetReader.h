@@ -2,6 +2,7 @@
 // records between BrtBeginSheetData and BrtEndSheetData) into a CellStore.
 #pragma once
 
+#include "convert/excel/common/ByteSource.h"
 #include "convert/excel/xlsb/detail/CellStore.h"
 #include "convert/excel/xlsb/detail/Globals.h"
 #include "convert/excel/xlsb/detail/StringPool.h"
@@ -10,7 +11,7 @@
 
 namespace sw::xlsb::detail {
 
-class ByteSource;
+using excel::common::ByteSource;
 
 // What a worksheet needs from its workbook.
 struct SheetContext {

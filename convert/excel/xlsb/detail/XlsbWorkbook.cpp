@@ -8,16 +8,6 @@
 
 namespace sw::xlsb::detail {
 
-const excel::FormatHandle& WorkbookData::format(uint32_t index)
-{
-    if (handles.empty()) {
-        handles.reserve(formats.codeCount());
-        for (uint32_t i = 0; i < formats.codeCount(); ++i)
-            handles.push_back(renderer->compile(formats.code(i)));
-    }
-    return handles[index];
-}
-
 void XlsbWorksheet::load() const
 {
     if (m_cells)
@@ -26,12 +16,12 @@ void XlsbWorksheet::load() const
     auto cells = std::make_unique<CellStore>();
     StringPool strings;
     try {
-        PartSource source(m_book.package.zip(), m_part);
+        excel::common::ZipPackage::Reader source(m_book.package.zip(), m_part);
         readSheetPart(source, m_part, {m_book.formats, m_book.sharedStrings.size()}, *cells, strings);
     } catch (const FileError& error) {
         throw excel::ServerError(excel::common::notReadableMessage(path, error.what()));
     } catch (const std::bad_alloc&) {
-        throw excel::ServerError("\"" + path + "\" is too large: sheet \"" + m_name + "\" does not fit in memory.");
+        throw excel::ServerError("\"" + path + "\" is too large: sheet \"" + name() + "\" does not fit in memory.");
     }
     m_cells = std::move(cells);
     m_strings = std::move(strings);
@@ -40,9 +30,8 @@ void XlsbWorksheet::load() const
 excel::Range XlsbWorksheet::UsedRange()
 {
     load();
-    if (m_cells->empty())
-        return Cells(1, 1);
-    return {*this, m_cells->firstRow, m_cells->firstColumn, m_cells->lastRow, m_cells->lastColumn};
+    return usedRange(!m_cells->empty(), m_cells->firstRow, m_cells->firstColumn, m_cells->lastRow,
+                     m_cells->lastColumn);
 }
 
 excel::CellValue XlsbWorksheet::value(const StoredCell& cell) const
@@ -114,31 +103,11 @@ void XlsbWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColum
                              std::vector<std::string>& texts) const
 {
     load();
-    texts.resize(lastColumn >= firstColumn ? static_cast<size_t>(lastColumn - firstColumn) + 1 : 0);
-    for (std::string& text : texts)
-        text.clear();
+    excel::common::clearRowTexts(texts, firstColumn, lastColumn);
     if (texts.empty())
         return;
     for (const StoredCell& cell : m_cells->row(row, firstColumn, lastColumn))
         renderCell(cell, texts[static_cast<size_t>(cell.column() - firstColumn)]);
-}
-
-excel::Worksheet& XlsbWorkbook::ActiveSheet()
-{
-    if (m_sheets.empty())
-        throw excel::ServerError("Workbook \"" + m_name + "\" has no sheets.");
-    return *m_sheets[m_activeTab < m_sheets.size() ? m_activeTab : 0];
-}
-
-void XlsbWorkbook::addWorksheet(std::string name, std::string part)
-{
-    m_sheets.push_back(std::make_unique<XlsbWorksheet>(*m_data, std::move(name), std::move(part)));
-    m_worksheets.push_back(m_sheets.back().get());
-}
-
-void XlsbWorkbook::addChartSheet(std::string name)
-{
-    m_sheets.push_back(std::make_unique<excel::ChartSheet>(std::move(name)));
 }
 
 } // namespace sw::xlsb::detail

@@ -2,7 +2,7 @@
 // inflating a part and scanning it overlap on two cores.
 #pragma once
 
-#include "convert/excel/xlsx/detail/Package.h"
+#include "convert/excel/xlsx/detail/Xml.h"
 
 #include <condition_variable>
 #include <deque>
@@ -19,7 +19,7 @@ namespace sw::xlsx::detail {
 // by read() at the point in the stream where they happened. The destructor stops the
 // thread; `source` must outlive this object.
 //
-//   Package::Reader reader(package, part);
+//   ZipPackage::Reader reader(package, part);
 //   ReadAhead ahead(reader);
 //   SheetScanner(ahead, part, builder).run();
 class ReadAhead final : public ByteSource {

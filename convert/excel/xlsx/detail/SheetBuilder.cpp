@@ -1,10 +1,10 @@
 #include "convert/excel/xlsx/detail/SheetBuilder.h"
 
 #include "convert/excel/Range.h"
-#include "convert/excel/xlsx/detail/Package.h"
 #include "convert/excel/xlsx/detail/StringStore.h"
 #include "convert/excel/xlsx/detail/Styles.h"
 #include "convert/excel/xlsx/detail/Values.h"
+#include "convert/excel/xlsx/detail/Xml.h"
 
 #include <algorithm>
 #include <charconv>

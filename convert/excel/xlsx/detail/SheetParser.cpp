@@ -1,6 +1,5 @@
 #include "convert/excel/xlsx/detail/SheetParser.h"
 
-#include "convert/excel/xlsx/detail/Package.h"
 #include "convert/excel/xlsx/detail/ReadAhead.h"
 #include "convert/excel/xlsx/detail/SheetScanner.h"
 #include "convert/excel/xlsx/detail/Xml.h"
@@ -85,10 +84,10 @@ void readWorksheetXml(ByteSource& source, const std::string& part, const SheetCo
     builder.finish();
 }
 
-void readWorksheet(const Package& package, const std::string& part, const SheetContext& context,
+void readWorksheet(const ZipPackage& package, const std::string& part, const SheetContext& context,
                    CellStore& cells, UsedBounds& used)
 {
-    Package::Reader reader(package, part);
+    ZipPackage::Reader reader(package, part);
     if (reader.declaredSize() > kReadAheadAbove) {
         ReadAhead ahead(reader);
         readWorksheetXml(ahead, part, context, cells, used);

@@ -3,18 +3,16 @@
 #pragma once
 
 #include "convert/excel/xlsx/detail/SheetBuilder.h"
+#include "convert/excel/xlsx/detail/Xml.h"
 
 #include <string>
 
 namespace sw::xlsx::detail {
 
-class ByteSource;
-class Package;
-
 // Reads the cells of `part` (see SheetBuilder for what is kept). Large parts are inflated on
 // a second thread while the first scans. Throws FileError naming the part (and the cell) for
 // malformed XML, a DOCTYPE or a value that does not fit its type.
-void readWorksheet(const Package& package, const std::string& part, const SheetContext& context,
+void readWorksheet(const ZipPackage& package, const std::string& part, const SheetContext& context,
                    CellStore& cells, UsedBounds& used);
 
 // Which XML reader reads a worksheet.

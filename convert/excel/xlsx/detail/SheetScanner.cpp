@@ -1,6 +1,5 @@
 #include "convert/excel/xlsx/detail/SheetScanner.h"
 
-#include "convert/excel/xlsx/detail/Package.h"
 #include "convert/excel/xlsx/detail/SheetBuilder.h"
 #include "convert/excel/xlsx/detail/Xml.h"
 

@@ -4,6 +4,8 @@
 // lists for expat-style callbacks.
 #pragma once
 
+#include "convert/excel/common/ByteSource.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,7 +16,7 @@
 
 namespace sw::xlsx::detail {
 
-class ByteSource;
+using excel::common::ByteSource;
 class SheetBuilder;
 enum class SheetElement : uint8_t;
 

@@ -1,6 +1,6 @@
 #include "convert/excel/xlsx/detail/StringStore.h"
 
-#include "convert/excel/xlsx/detail/Package.h"
+#include "convert/excel/xlsx/detail/Xml.h"
 
 #include <algorithm>
 #include <cstring>

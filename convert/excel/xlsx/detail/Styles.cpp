@@ -1,7 +1,6 @@
 #include "convert/excel/xlsx/detail/Styles.h"
 
 #include "convert/excel/numfmt/Renderer.h"
-#include "convert/excel/xlsx/detail/Package.h"
 #include "convert/excel/xlsx/detail/StringStore.h"
 #include "convert/excel/xlsx/detail/Values.h"
 #include "convert/excel/xlsx/detail/Xml.h"
@@ -124,32 +123,14 @@ private:
 
 } // namespace
 
-NumberFormats::NumberFormats()
-{
-    intern("General");
-}
-
-uint32_t NumberFormats::intern(std::string_view code)
-{
-    std::string key(code);
-    if (const auto found = m_index.find(key); found != m_index.end())
-        return found->second;
-    if (m_codes.size() >= kMaxCodes)
-        throw FileError("its styles use more than " + std::to_string(kMaxCodes) + " number formats");
-    const auto index = static_cast<uint32_t>(m_codes.size());
-    m_codes.push_back(key);
-    m_index.emplace(std::move(key), index);
-    return index;
-}
-
-void readStyles(const Package& package, const std::string& part, NumberFormats& formats)
+void readStyles(const ZipPackage& package, const std::string& part, NumberFormats& formats)
 {
     StylesHandler handler(formats);
     parsePart(package, part, handler);
     handler.finish();
 }
 
-uint32_t readSharedStrings(const Package& package, const std::string& part, StringStore& strings)
+uint32_t readSharedStrings(const ZipPackage& package, const std::string& part, StringStore& strings)
 {
     SharedStringsHandler handler(strings);
     parsePart(package, part, handler);

@@ -1,6 +1,7 @@
 #include "convert/excel/xlsx/detail/Values.h"
 
 #include "convert/excel/Cell.h"
+#include "convert/excel/common/Utf8.h"
 
 #include <array>
 #include <charconv>
@@ -9,16 +10,8 @@
 namespace sw::xlsx::detail {
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using excel::common::appendUtf8;
+using excel::common::hexDigit;
 
 // The code unit of an escape "_xHHHH_" at `at`, or -1.
 int escapeAt(const std::string& text, size_t at)
@@ -27,31 +20,12 @@ int escapeAt(const std::string& text, size_t at)
         return -1;
     int unit = 0;
     for (size_t i = at + 2; i < at + 6; ++i) {
-        const int digit = hexValue(text[i]);
+        const int digit = hexDigit(text[i]);
         if (digit < 0)
             return -1;
         unit = unit * 16 + digit;
     }
     return unit;
-}
-
-void appendUtf8(std::string& out, uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xc0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xe0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    }
 }
 
 std::string_view trimmed(std::string_view text)

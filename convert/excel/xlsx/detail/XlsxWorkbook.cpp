@@ -19,7 +19,7 @@ void XlsxWorksheet::load() const
     } catch (const FileError& error) {
         throw excel::ServerError(notReadableMessage(path, error.what()));
     } catch (const std::bad_alloc&) {
-        throw excel::ServerError("\"" + path + "\" is too large: sheet \"" + m_name +
+        throw excel::ServerError("\"" + path + "\" is too large: sheet \"" + name() +
                                  "\" does not fit in memory.");
     }
     m_cells = std::move(cells);
@@ -29,9 +29,7 @@ void XlsxWorksheet::load() const
 excel::Range XlsxWorksheet::UsedRange()
 {
     load();
-    if (!m_used.any)
-        return Cells(1, 1);
-    return {*this, m_used.firstRow, m_used.firstColumn, m_used.lastRow, m_used.lastColumn};
+    return usedRange(m_used.any, m_used.firstRow, m_used.firstColumn, m_used.lastRow, m_used.lastColumn);
 }
 
 excel::CellValue XlsxWorksheet::value(const StoredCell& cell) const
@@ -97,9 +95,7 @@ void XlsxWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColum
                              std::vector<std::string>& texts) const
 {
     load();
-    texts.resize(lastColumn >= firstColumn ? static_cast<size_t>(lastColumn - firstColumn) + 1 : 0);
-    for (std::string& text : texts)
-        text.clear();
+    excel::common::clearRowTexts(texts, firstColumn, lastColumn);
     CellStore::RowCursor cursor = m_cells->row(row);
     StoredCell cell;
     while (cursor.next(cell)) {
@@ -108,29 +104,6 @@ void XlsxWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColum
         if (cell.column >= firstColumn)
             renderCell(cell, texts[static_cast<size_t>(cell.column - firstColumn)]);
     }
-}
-
-std::vector<excel::Worksheet*> XlsxWorkbook::Worksheets()
-{
-    return m_worksheets;
-}
-
-excel::Worksheet& XlsxWorkbook::ActiveSheet()
-{
-    if (m_sheets.empty())
-        throw excel::ServerError("Workbook \"" + m_name + "\" has no sheets.");
-    return *m_sheets[m_activeTab < m_sheets.size() ? m_activeTab : 0];
-}
-
-void XlsxWorkbook::addWorksheet(std::string name, std::string part)
-{
-    m_sheets.push_back(std::make_unique<XlsxWorksheet>(*m_data, std::move(name), std::move(part)));
-    m_worksheets.push_back(m_sheets.back().get());
-}
-
-void XlsxWorkbook::addOtherSheet(std::string name)
-{
-    m_sheets.push_back(std::make_unique<excel::ChartSheet>(std::move(name)));
 }
 
 } // namespace sw::xlsx::detail

@@ -3,11 +3,12 @@
 
 #include "convert/excel/TextRenderer.h"
 #include "convert/excel/Workbook.h"
+#include "convert/excel/common/TabbedWorkbook.h"
 #include "convert/excel/xlsx/detail/CellStore.h"
-#include "convert/excel/xlsx/detail/Package.h"
 #include "convert/excel/xlsx/detail/SheetParser.h"
 #include "convert/excel/xlsx/detail/StringStore.h"
 #include "convert/excel/xlsx/detail/Styles.h"
+#include "convert/excel/xlsx/detail/Xml.h"
 
 #include <memory>
 #include <string>
@@ -17,39 +18,27 @@ namespace sw::xlsx::detail {
 
 // What all sheets of one workbook share.
 struct WorkbookData {
-    explicit WorkbookData(const std::string& path) : package(path) {}
-    Package package;
+    explicit WorkbookData(const std::string& path) : package(openPackage(path)) {}
+    ZipPackage package;
     NumberFormats formats;
     StringStore strings;
     uint32_t sharedCount = 0;
     excel::DateSystem dates = excel::DateSystem::Date1900;
     const excel::TextRenderer* renderer = nullptr;
 
-    // The renderer's compiled form of format code `index`, made on first use (after the
-    // styles are read, so the codes no longer move).
-    [[nodiscard]] const excel::FormatHandle& format(uint32_t index)
-    {
-        if (handles.empty()) {
-            handles.reserve(formats.codeCount());
-            for (uint32_t i = 0; i < formats.codeCount(); ++i)
-                handles.push_back(renderer->compile(formats.code(i)));
-        }
-        return handles[index];
-    }
-    std::vector<excel::FormatHandle> handles;
+    // The renderer's compiled form of format code `index`.
+    [[nodiscard]] const excel::FormatHandle& format(uint32_t index) { return formats.compiled(index, *renderer); }
 };
 
 // A worksheet whose cells are read from its part on first use.
-class XlsxWorksheet final : public excel::Worksheet {
+class XlsxWorksheet final : public excel::common::SheetBase {
 public:
     XlsxWorksheet(WorkbookData& book, std::string name, std::string part)
-        : m_book(book), m_name(std::move(name)), m_part(std::move(part))
+        : SheetBase(std::move(name)), m_book(book), m_part(std::move(part))
     {
     }
 
-    [[nodiscard]] std::string name() const override { return m_name; }
     [[nodiscard]] excel::Range UsedRange() override;
-    void Select() override {}
     [[nodiscard]] excel::Cell cell(int32_t row, int32_t column) const override;
     [[nodiscard]] std::string cellText(int32_t row, int32_t column) const override;
     void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
@@ -62,35 +51,28 @@ private:
     void renderCell(const StoredCell& cell, std::string& out) const;
 
     WorkbookData& m_book;
-    std::string m_name;
     std::string m_part;
     mutable std::unique_ptr<CellStore> m_cells; // null until read
     mutable UsedBounds m_used;
 };
 
-class XlsxWorkbook final : public excel::Workbook {
+// The sheets refer to the workbook's data, which the base's sheet list outlives; their
+// destructors do not touch it.
+class XlsxWorkbook final : public excel::common::TabbedWorkbook {
 public:
-    explicit XlsxWorkbook(std::unique_ptr<WorkbookData> data, std::string name)
-        : m_data(std::move(data)), m_name(std::move(name))
+    XlsxWorkbook(std::unique_ptr<WorkbookData> data, std::string name)
+        : TabbedWorkbook(std::move(name)), m_data(std::move(data))
     {
     }
 
-    [[nodiscard]] std::string name() const override { return m_name; }
-    [[nodiscard]] std::vector<excel::Worksheet*> Worksheets() override;
-    [[nodiscard]] excel::Worksheet& ActiveSheet() override;
-
-    // Adds a sheet behind the others; worksheets are the ones read for cells.
-    void addWorksheet(std::string name, std::string part);
-    void addOtherSheet(std::string name);
-    void setActiveTab(size_t tab) { m_activeTab = tab; }
-    [[nodiscard]] size_t sheetCount() const { return m_sheets.size(); }
+    // Adds a worksheet read from `part` behind the other sheets.
+    void addWorksheet(std::string name, std::string part)
+    {
+        addSheet(std::make_unique<XlsxWorksheet>(*m_data, std::move(name), std::move(part)));
+    }
 
 private:
     std::unique_ptr<WorkbookData> m_data;
-    std::string m_name;
-    std::vector<std::unique_ptr<excel::Worksheet>> m_sheets; // every sheet in tab order
-    std::vector<excel::Worksheet*> m_worksheets;
-    size_t m_activeTab = 0;
 };
 
 } // namespace sw::xlsx::detail

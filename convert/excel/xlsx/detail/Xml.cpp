@@ -1,83 +1,13 @@
 #include "convert/excel/xlsx/detail/Xml.h"
 
-#include "convert/excel/xlsx/detail/Package.h"
-
-#include <expat.h>
-
 #include <cstring>
-#include <exception>
-#include <memory>
 
 namespace sw::xlsx::detail {
-namespace {
 
-constexpr char kSeparator = ' '; // cannot occur in a namespace URI
-constexpr int kBufferSize = 256 * 1024;
-
-XmlName splitName(const char* name)
+ZipPackage openPackage(const std::string& path)
 {
-    const std::string_view full(name);
-    const size_t space = full.rfind(kSeparator);
-    if (space == std::string_view::npos)
-        return {{}, full};
-    return {full.substr(0, space), full.substr(space + 1)};
+    return ZipPackage(path, {}, excel::common::PartNames::AnyCase);
 }
-
-struct ParseState {
-    XML_Parser parser = nullptr;
-    XmlHandler* handler = nullptr;
-    std::exception_ptr failure;
-    bool doctype = false;
-    bool finishedEarly = false;
-
-    // Expat is C: nothing may unwind through it. Failures are kept and rethrown after.
-    template <typename Call> void guarded(Call call)
-    {
-        if (failure || finishedEarly)
-            return;
-        try {
-            call();
-            if (handler->done()) {
-                finishedEarly = true;
-                XML_StopParser(parser, XML_FALSE);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-            XML_StopParser(parser, XML_FALSE);
-        }
-    }
-};
-
-void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes)
-{
-    auto* state = static_cast<ParseState*>(data);
-    state->guarded([&] { state->handler->startElement(splitName(name), attributes); });
-}
-
-void XMLCALL onEnd(void* data, const XML_Char* name)
-{
-    auto* state = static_cast<ParseState*>(data);
-    state->guarded([&] { state->handler->endElement(splitName(name)); });
-}
-
-void XMLCALL onCharacters(void* data, const XML_Char* text, int length)
-{
-    auto* state = static_cast<ParseState*>(data);
-    state->guarded([&] { state->handler->characters({text, static_cast<size_t>(length)}); });
-}
-
-void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
-{
-    auto* state = static_cast<ParseState*>(data);
-    state->doctype = true;
-    XML_StopParser(state->parser, XML_FALSE);
-}
-
-struct ParserDeleter {
-    void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
-};
-
-} // namespace
 
 bool isSpreadsheetNamespace(std::string_view uri)
 {
@@ -90,22 +20,16 @@ bool isSpreadsheet(const XmlName& name, std::string_view local)
     return name.local == local && isSpreadsheetNamespace(name.uri);
 }
 
-const char* attribute(const char** attributes, std::string_view name)
-{
-    for (; *attributes; attributes += 2) {
-        if (name == *attributes)
-            return attributes[1];
-    }
-    return nullptr;
-}
-
 const char* relationshipId(const char** attributes)
 {
     for (; *attributes; attributes += 2) {
-        const XmlName name = splitName(*attributes);
-        if (name.local == "id" &&
-            (name.uri == "http://schemas.openxmlformats.org/officeDocument/2006/relationships" ||
-             name.uri == "http://purl.oclc.org/ooxml/officeDocument/relationships"))
+        const std::string_view full(*attributes);
+        const size_t space = full.rfind(' ');
+        if (space == std::string_view::npos || full.substr(space + 1) != "id")
+            continue;
+        const std::string_view uri = full.substr(0, space);
+        if (uri == "http://schemas.openxmlformats.org/officeDocument/2006/relationships" ||
+            uri == "http://purl.oclc.org/ooxml/officeDocument/relationships")
             return attributes[1];
     }
     return nullptr;
@@ -114,47 +38,6 @@ const char* relationshipId(const char** attributes)
 bool isTrue(const char* value)
 {
     return value && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
-}
-
-void parsePart(const Package& package, const std::string& part, XmlHandler& handler)
-{
-    Package::Reader reader(package, part);
-    parseXml(reader, part, handler);
-}
-
-void parseXml(ByteSource& reader, const std::string& part, XmlHandler& handler)
-{
-    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreateNS(nullptr, kSeparator));
-    if (!parser)
-        throw std::bad_alloc();
-    ParseState state;
-    state.parser = parser.get();
-    state.handler = &handler;
-    XML_SetUserData(parser.get(), &state);
-    XML_SetElementHandler(parser.get(), onStart, onEnd);
-    XML_SetCharacterDataHandler(parser.get(), onCharacters);
-    XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
-
-    for (;;) {
-        void* buffer = XML_GetBuffer(parser.get(), kBufferSize);
-        if (!buffer)
-            throw std::bad_alloc();
-        const size_t got = reader.read(static_cast<char*>(buffer), kBufferSize);
-        const XML_Status status = XML_ParseBuffer(parser.get(), static_cast<int>(got), got == 0);
-        if (state.failure)
-            std::rethrow_exception(state.failure);
-        if (state.doctype)
-            throw FileError("part " + part + " contains a DOCTYPE, which workbooks never use");
-        if (state.finishedEarly)
-            return;
-        if (status != XML_STATUS_OK) {
-            throw FileError("part " + part + " is not well-formed XML (line " +
-                            std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
-                            XML_ErrorString(XML_GetErrorCode(parser.get())) + ")");
-        }
-        if (got == 0)
-            return;
-    }
 }
 
 } // namespace sw::xlsx::detail

@@ -1,20 +1,40 @@
-// Streams one XML part of the package through expat with namespaces resolved, so prefixes
-// (x:, none, ...) and the Transitional and Strict namespace URIs all read alike.
+// The zip package and XML stream of the shared readers (convert/excel/common), brought into
+// this namespace, and the SpreadsheetML names on top of them: prefixes (x:, none, ...) and
+// the Transitional and Strict namespace URIs all read alike.
 #pragma once
+
+#include "convert/excel/common/ByteSource.h"
+#include "convert/excel/common/Relationships.h"
+#include "convert/excel/common/XmlStream.h"
+#include "convert/excel/common/ZipPackage.h"
 
 #include <string>
 #include <string_view>
 
 namespace sw::xlsx::detail {
 
-class ByteSource;
-class Package;
+using excel::common::attribute;
+using excel::common::ByteSource;
+using excel::common::FileError;
+using excel::common::InflateLimits;
+using excel::common::MemorySource;
+using excel::common::notReadableMessage;
+using excel::common::parsePart;
+using excel::common::parseXml;
+using excel::common::readRelationships;
+using excel::common::Relationship;
+using excel::common::relationshipsPartOf;
+using excel::common::resolveTarget;
+using excel::common::typeName;
+using excel::common::XmlHandler;
+using excel::common::XmlName;
+using excel::common::ZipPackage;
 
-// An element or attribute name: the namespace URI (empty when none) and the local name.
-struct XmlName {
-    std::string_view uri;
-    std::string_view local;
-};
+// Opens a workbook package; part names are compared without regard to ASCII case, as the
+// Open Packaging Conventions require. Throws as ZipPackage does.
+//
+//   const ZipPackage package = openPackage("book.xlsx");
+[[nodiscard]] ZipPackage openPackage(const std::string& path);
 
 // SpreadsheetML main namespace, Transitional or Strict (ECMA-376 Part 1, 18; Strict in
 // ISO/IEC 29500 uses purl.oclc.org URIs).
@@ -22,29 +42,9 @@ struct XmlName {
 // True when `name` is element `local` of the SpreadsheetML main namespace.
 [[nodiscard]] bool isSpreadsheet(const XmlName& name, std::string_view local);
 
-// The value of an attribute without namespace (such as r="A1"), or null.
-[[nodiscard]] const char* attribute(const char** attributes, std::string_view name);
 // The value of the relationship id attribute (r:id in either namespace URI), or null.
 [[nodiscard]] const char* relationshipId(const char** attributes);
 // True for "1" and "true", the xsd:boolean forms of true.
 [[nodiscard]] bool isTrue(const char* value);
-
-class XmlHandler {
-public:
-    virtual ~XmlHandler() = default;
-    virtual void startElement(const XmlName& name, const char** attributes) = 0;
-    virtual void endElement(const XmlName& name) = 0;
-    // Text between tags, in pieces; entity and character references are already decoded.
-    virtual void characters(std::string_view) {}
-    // Checked after each event: true ends the parse early without an error.
-    [[nodiscard]] virtual bool done() const { return false; }
-};
-
-// Parses `part` of the package, holding only one buffer of it at a time. Throws FileError
-// for a missing part, malformed XML or a DOCTYPE (refused: no entity expansion from files);
-// exceptions thrown by the handler pass through.
-void parsePart(const Package& package, const std::string& part, XmlHandler& handler);
-// The same for bytes from `source`; `part` names them in errors.
-void parseXml(ByteSource& source, const std::string& part, XmlHandler& handler);
 
 } // namespace sw::xlsx::detail

@@ -3,19 +3,19 @@
 #include "convert/excel/csv/TextReader.h"
 
 #include "convert/excel/ServerError.h"
+#include "tests/support/SheetTexts.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace sw::csv {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using sw::test::Rows;
+using sw::test::usedTexts;
 
 // Text files keep what is written: nothing may be rendered.
 class RefusingRenderer final : public excel::TextRenderer {
@@ -29,41 +29,11 @@ public:
 
 class TextReaderTest : public ::testing::Test {
 protected:
-    TextReaderTest()
-    {
-        std::random_device random;
-        m_dir = std::filesystem::temp_directory_path() / ("sw_csv_test_" + std::to_string(random()));
-        std::filesystem::create_directories(m_dir);
-    }
-    ~TextReaderTest() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
-
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
+    std::string write(const std::string& name, const std::string& bytes) { return m_dir.write(name, bytes); }
 
     std::unique_ptr<excel::Workbook> open(const std::string& name, const std::string& bytes)
     {
         return openTextWorkbook(write(name, bytes), m_renderer);
-    }
-
-    // The used range's texts, row by row, read through rowTexts as the walkers do.
-    static Rows usedTexts(excel::Worksheet& sheet)
-    {
-        const excel::Range used = sheet.UsedRange();
-        Rows rows;
-        std::vector<std::string> texts;
-        for (int32_t row = used.Row(); row <= used.lastRow(); ++row) {
-            sheet.rowTexts(row, used.Column(), used.lastColumn(), texts);
-            rows.push_back(texts);
-        }
-        return rows;
     }
 
     std::string failure(const std::string& path)
@@ -76,7 +46,7 @@ protected:
         return "(no error)";
     }
 
-    std::filesystem::path m_dir;
+    sw::test::TempDir m_dir;
     RefusingRenderer m_renderer;
 };
 
@@ -238,7 +208,7 @@ TEST_F(TextReaderTest, ContentPastTheSheetsLimits)
 
 TEST_F(TextReaderTest, AMissingFile)
 {
-    const std::string path = (m_dir / "missing.csv").string();
+    const std::string path = m_dir.file("missing.csv");
     EXPECT_EQ(failure(path), "Cannot open \"" + path + "\": the file does not exist.");
 }
 

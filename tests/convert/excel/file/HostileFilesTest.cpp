@@ -4,6 +4,7 @@
 #include "convert/excel/ServerError.h"
 #include "convert/excel/file/FileOpener.h"
 #include "convert/excel/numfmt/Renderer.h"
+#include "tests/support/ZipWriter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,26 +12,14 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
-#include <zip.h>
 
 namespace sw::excel::file {
 namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
-using Parts = std::vector<std::pair<std::string, std::string>>;
-
-void writeZip(const fs::path& path, const Parts& parts)
-{
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, content] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
+using Parts = test::ZipEntries;
+using test::writeZip;
 
 const std::string kMain = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
 const std::string kRel = R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";

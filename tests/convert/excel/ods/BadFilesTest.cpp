@@ -26,13 +26,6 @@ protected:
         return "(no error)";
     }
 
-    std::string writeBytes(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = m_dir.file(name);
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
     std::string writeParts(const std::string& name, const test::Parts& parts)
     {
         const std::string path = m_dir.file(name);
@@ -56,10 +49,10 @@ protected:
 
 TEST_F(BadFilesTest, FilesThatAreNoSpreadsheetPackage)
 {
-    const std::string empty = writeBytes("empty.ods", "");
+    const std::string empty = m_dir.write("empty.ods", "");
     EXPECT_EQ(failure(empty), notReadable(empty, "the file is empty"));
 
-    const std::string text = writeBytes("notes.ods", "Dear diary,\nthis is not a workbook.\n");
+    const std::string text = m_dir.write("notes.ods", "Dear diary,\nthis is not a workbook.\n");
     EXPECT_EQ(failure(text),
               notReadable(text, "it is not a zip package (damaged, truncated or another kind of file)"));
 
@@ -68,6 +61,11 @@ TEST_F(BadFilesTest, FilesThatAreNoSpreadsheetPackage)
 
     const std::string noContent = writeParts("nocontent.ods", {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}});
     EXPECT_EQ(failure(noContent), notReadable(noContent, "it has no content.xml part, so it is no OpenDocument spreadsheet"));
+    // OpenDocument part names are case-sensitive: "Content.xml" is not the content part.
+    const std::string wrongCase =
+        writeParts("wrongcase.ods", {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                     {"Content.xml", test::spreadsheetContent("<table:table table:name=\"S\"/>")}});
+    EXPECT_EQ(failure(wrongCase), notReadable(wrongCase, "it has no content.xml part, so it is no OpenDocument spreadsheet"));
 
     const std::string letter = writeParts(
         "letter.ods", {{"content.xml", "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:"
@@ -89,7 +87,7 @@ TEST_F(BadFilesTest, MalformedXml)
         {{"content.xml", "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
                          "<x>&b;</x>"}});
     EXPECT_EQ(failure(doctype),
-              notReadable(doctype, "part content.xml contains a DOCTYPE, which workbook packages never use"));
+              notReadable(doctype, "part content.xml contains a DOCTYPE, which workbooks never use"));
 
     // A damaged settings.xml only loses the active table.
     test::Parts parts = test::spreadsheetParts("<table:table table:name=\"A\"/><table:table table:name=\"B\"/>");
@@ -187,7 +185,7 @@ TEST_F(BadFilesTest, TruncatedFiles)
     std::ifstream whole(std::string(SW_TEST_DATA) + "/ods/values-and-formats.ods", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty());
-    const std::string half = writeBytes("half.ods", bytes.substr(0, bytes.size() / 2));
+    const std::string half = m_dir.write("half.ods", bytes.substr(0, bytes.size() / 2));
     EXPECT_EQ(failure(half), notReadable(half, "it is not a zip package (damaged, truncated or another kind of file)"));
 
     // content.xml cut anywhere is malformed XML, reported as such.

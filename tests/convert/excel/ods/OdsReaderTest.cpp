@@ -4,6 +4,7 @@
 
 #include "convert/excel/ServerError.h"
 #include "convert/excel/ods/OdsReader.h"
+#include "tests/support/SheetTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@
 namespace sw::ods {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using sw::test::Rows;
+using sw::test::usedTexts;
 
 class OdsReaderTest : public ::testing::Test {
 protected:
@@ -27,18 +29,6 @@ protected:
     std::unique_ptr<excel::Workbook> openRows(const std::string& rows)
     {
         return open("<table:table table:name=\"S\">" + rows + "</table:table>");
-    }
-
-    static Rows usedTexts(excel::Worksheet& sheet)
-    {
-        const excel::Range used = sheet.UsedRange();
-        Rows rows;
-        std::vector<std::string> texts;
-        for (int32_t row = used.Row(); row <= used.lastRow(); ++row) {
-            sheet.rowTexts(row, used.Column(), used.lastColumn(), texts);
-            rows.push_back(texts);
-        }
-        return rows;
     }
 
     static std::vector<std::string> names(excel::Workbook& book)

@@ -1,8 +1,10 @@
-// Writes small OpenDocument packages for the tests from XML texts, and a renderer whose
-// texts show what reached it.
+// Writes small OpenDocument packages for the tests from XML texts; the zip writer, scratch
+// folder and echoing renderer come from tests/support.
 #pragma once
 
-#include "convert/excel/TextRenderer.h"
+#include "tests/support/EchoRenderer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ZipWriter.h"
 
 #include <filesystem>
 #include <string>
@@ -11,25 +13,18 @@
 
 namespace sw::ods::test {
 
-// Zip entries in order: part name and content.
-using Parts = std::vector<std::pair<std::string, std::string>>;
+using Parts = sw::test::ZipEntries;
+using sw::test::TempDir;
+// Numbers as "%.15g", text as is, TRUE/FALSE, error codes; then "|CODE" when the code is
+// not General (the reader renders in the 1900 date system only).
+using TestRenderer = sw::test::EchoRenderer;
 
 // Writes `parts` as a zip file; a part named "mimetype" is stored uncompressed, as
 // OpenDocument packages keep it.
-void writeZip(const std::filesystem::path& path, const Parts& parts);
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+inline void writeZip(const std::filesystem::path& path, const Parts& parts)
+{
+    sw::test::writeZip(path, parts, {"mimetype"});
+}
 
 // content.xml of a spreadsheet whose office:spreadsheet holds `tables`; the office, table,
 // text, calcext, draw and dc prefixes are declared.
@@ -38,13 +33,5 @@ private:
 [[nodiscard]] std::string settingsWithActiveTable(const std::string& table);
 // The parts of a spreadsheet package: mimetype, content.xml and, when given, settings.xml.
 [[nodiscard]] Parts spreadsheetParts(const std::string& tables, const std::string& activeTable = "");
-
-// Numbers as "%.15g", text as is, TRUE/FALSE, error codes; then "|CODE" when the code is
-// not General.
-class TestRenderer final : public excel::TextRenderer {
-public:
-    [[nodiscard]] std::string render(const excel::CellValue& value, std::string_view formatCode,
-                                     excel::DateSystem dates) const override;
-};
 
 } // namespace sw::ods::test

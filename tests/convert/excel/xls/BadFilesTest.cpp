@@ -40,13 +40,6 @@ protected:
         return "(no error)";
     }
 
-    std::string writeBytes(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = m_dir.file(name);
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
     std::string writeStream(const std::string& stream, const std::string& streamName = "Workbook")
     {
         const std::string path = m_dir.file("bad" + std::to_string(m_count++) + ".xls");
@@ -92,9 +85,9 @@ size_t workbookEntry(const std::string& file)
 
 TEST_F(BadFilesTest, FilesThatAreNoCompoundFile)
 {
-    const std::string empty = writeBytes("empty.xls", "");
+    const std::string empty = m_dir.write("empty.xls", "");
     EXPECT_EQ(failure(empty), notReadable(empty, "the file is empty"));
-    const std::string text = writeBytes("notes.xls", "Dear diary,\nthis is not a workbook.\n");
+    const std::string text = m_dir.write("notes.xls", "Dear diary,\nthis is not a workbook.\n");
     EXPECT_EQ(failure(text), notReadable(text, "it is not a compound (OLE2) file, as .xls workbooks are"));
     EXPECT_EQ(failure(m_dir.file("missing.xls")), "Cannot open \"" + m_dir.file("missing.xls") +
                                                       "\": the file does not exist.");
@@ -113,7 +106,7 @@ TEST_F(BadFilesTest, OldBiffVersionsAreNotSupported)
                                      "), which is not supported; save it as .xls (Excel 97-2003) or .xlsx and try again";
         const std::string stream = record(c.bofType, u16(0) + u16(0x0010)) + record(0x000A, "");
         // As Excel 2.x-4.0 wrote them: a bare stream; and inside a compound file.
-        const std::string bare = writeBytes("old" + std::to_string(c.version) + ".xls", stream);
+        const std::string bare = m_dir.write("old" + std::to_string(c.version) + ".xls", stream);
         EXPECT_EQ(failure(bare), notReadable(bare, expected));
         const std::string wrapped = writeStream(stream, "Book");
         EXPECT_EQ(failure(wrapped), notReadable(wrapped, expected));
@@ -241,8 +234,28 @@ TEST_F(BadFilesTest, DamagedCompoundFiles)
         std::string bytes;
     } cases[] = {{"cycle.xls", cycle}, {"oversized.xls", oversized}, {"truncated.xls", file.substr(0, 1024)}};
     for (const auto& c : cases) {
-        const std::string damaged = writeBytes(c.name, c.bytes);
+        const std::string damaged = m_dir.write(c.name, c.bytes);
         EXPECT_THAT(failure(damaged), StartsWith("\"" + damaged + "\" is not a workbook this program can read: "))
+            << c.name;
+    }
+}
+
+// A root directory entry with a left or right sibling (found by fuzzing: the compound-file
+// library made entries for the siblings and lost them) is refused as a damaged directory.
+TEST_F(BadFilesTest, RootEntryWithSiblingsIsRefused)
+{
+    const std::string file = readAll(writeStream(StreamBuilder().sheet("S", number(0, 0, 1)).build()));
+    const size_t root = (le32(file, 0x30) + 1) * 512; // the first directory entry
+    const struct {
+        const char* name;
+        size_t field; // left sibling at 0x44, right sibling at 0x48 (MS-CFB 2.6.3)
+    } cases[] = {{"left.xls", 0x44}, {"right.xls", 0x48}};
+    for (const auto& c : cases) {
+        std::string damaged = file;
+        damaged.replace(root + c.field, 4, u32(1)); // entry 1, the Workbook stream
+        const std::string path = m_dir.write(c.name, damaged);
+        EXPECT_EQ(failure(path),
+                  notReadable(path, "its compound-file structure is damaged (the root directory entry has siblings)"))
             << c.name;
     }
 }

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 
 namespace sw::xls::test {
@@ -134,41 +133,6 @@ void writeCompoundFile(const std::filesystem::path& path,
     }
     gsf_output_close(GSF_OUTPUT(root));
     g_object_unref(root);
-}
-
-TempDir::TempDir()
-{
-    std::random_device random;
-    m_path = std::filesystem::temp_directory_path() / ("sw-xls-test-" + std::to_string(random()));
-    std::filesystem::create_directories(m_path);
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-std::string TestRenderer::render(const excel::CellValue& value, std::string_view formatCode,
-                                 excel::DateSystem dates) const
-{
-    std::string text;
-    if (const auto* number = std::get_if<double>(&value)) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.15g", *number);
-        text = buffer;
-    } else if (const auto* string = std::get_if<std::string>(&value)) {
-        text = *string;
-    } else if (const auto* flag = std::get_if<bool>(&value)) {
-        text = *flag ? "TRUE" : "FALSE";
-    } else if (const auto* error = std::get_if<excel::ErrorCode>(&value)) {
-        text = error->code;
-    }
-    if (formatCode != "General")
-        text += "|" + std::string(formatCode);
-    if (dates == excel::DateSystem::Date1904)
-        text += "|1904";
-    return text;
 }
 
 } // namespace sw::xls::test

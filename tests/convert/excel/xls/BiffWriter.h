@@ -1,8 +1,10 @@
 // Writes .xls files for the tests record by record: BIFF records, a workbook stream with
-// BOUNDSHEET offsets filled in, and the compound file around it (written with libgsf).
+// BOUNDSHEET offsets filled in, and the compound file around it (written with libgsf). The
+// scratch folder and echoing renderer come from tests/support.
 #pragma once
 
-#include "convert/excel/TextRenderer.h"
+#include "tests/support/EchoRenderer.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +13,11 @@
 #include <vector>
 
 namespace sw::xls::test {
+
+using sw::test::TempDir;
+// Numbers as "%.15g", text as is, TRUE/FALSE, error codes; then "|CODE" when the code is
+// not General and "|1904" in the 1904 date system.
+using TestRenderer = sw::test::EchoRenderer;
 
 // Little-endian fields.
 std::string u8(uint8_t value);
@@ -61,26 +68,5 @@ private:
 // Writes a compound file holding the given root streams, in order.
 void writeCompoundFile(const std::filesystem::path& path,
                        const std::vector<std::pair<std::string, std::string>>& streams);
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
-
-// Numbers as "%.15g", text as is, TRUE/FALSE, error codes; then "|CODE" when the code is
-// not General and "|1904" in the 1904 date system.
-class TestRenderer final : public excel::TextRenderer {
-public:
-    [[nodiscard]] std::string render(const excel::CellValue& value, std::string_view formatCode,
-                                     excel::DateSystem dates) const override;
-};
 
 } // namespace sw::xls::test

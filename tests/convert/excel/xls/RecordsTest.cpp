@@ -4,6 +4,7 @@
 
 #include "convert/excel/ServerError.h"
 #include "convert/excel/xls/XlsReader.h"
+#include "tests/support/SheetTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,7 @@ protected:
 
     static std::vector<std::string> row(excel::Worksheet& sheet, int32_t row, int32_t first, int32_t last)
     {
-        std::vector<std::string> texts{"stale"};
-        sheet.rowTexts(row, first, last, texts);
-        return texts;
+        return sw::test::rowTexts(sheet, row, first, last);
     }
 
     static std::string formula(uint16_t row, uint16_t column, const std::string& value, uint16_t xf = 15)

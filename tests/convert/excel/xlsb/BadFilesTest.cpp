@@ -138,12 +138,7 @@ protected:
         }
         return "no error";
     }
-    std::string writeFile(const std::string& bytes)
-    {
-        const std::string path = m_dir.file("file.xlsb");
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
+    std::string writeFile(const std::string& bytes) { return m_dir.write("file.xlsb", bytes); }
 
     test::TempDir m_dir;
     test::TestRenderer m_renderer;

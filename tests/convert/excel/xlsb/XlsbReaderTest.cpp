@@ -3,6 +3,7 @@
 
 #include "convert/excel/ServerError.h"
 #include "convert/excel/xlsb/XlsbReader.h"
+#include "tests/support/SheetTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,7 @@ protected:
 
     static std::vector<std::string> row(excel::Worksheet& sheet, int32_t row, int32_t first, int32_t last)
     {
-        std::vector<std::string> texts{"stale"};
-        sheet.rowTexts(row, first, last, texts);
-        return texts;
+        return sw::test::rowTexts(sheet, row, first, last);
     }
 
     test::TempDir m_dir;

@@ -1,11 +1,8 @@
 #include "XlsbTestPackage.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 
 namespace sw::xlsb::test {
@@ -158,39 +155,6 @@ std::string formulaError(uint32_t column, uint8_t code)
     return record(11, cellHead(column, 0).u8(code).raw(kFormulaTail).str());
 }
 
-void writeZip(const std::filesystem::path& path, const ZipEntries& parts)
-{
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        throw std::runtime_error("cannot create " + path.string());
-    for (const auto& [name, content] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            zip_discard(archive);
-            throw std::runtime_error("cannot add " + name);
-        }
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
-TempDir::TempDir()
-{
-    std::random_device random;
-    m_path = std::filesystem::temp_directory_path() / ("sw_xlsb_test_" + std::to_string(random()));
-    std::filesystem::create_directories(m_path);
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 WorkbookBuilder& WorkbookBuilder::worksheet(const std::string& name, const std::string& cellRecords, uint32_t state)
 {
     // BrtWsDim claims A1:A1 whatever the cells: the reader must not trust it.
@@ -324,28 +288,6 @@ ZipEntries WorkbookBuilder::parts() const
         parts.erase(std::remove_if(parts.begin(), parts.end(), [&](const auto& part) { return part.first == name; }),
                     parts.end());
     return parts;
-}
-
-std::string TestRenderer::render(const excel::CellValue& value, std::string_view formatCode,
-                                 excel::DateSystem dates) const
-{
-    std::string out;
-    if (const auto* number = std::get_if<double>(&value)) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.15g", *number);
-        out = buffer;
-    } else if (const auto* string = std::get_if<std::string>(&value)) {
-        out = *string;
-    } else if (const auto* flag = std::get_if<bool>(&value)) {
-        out = *flag ? "TRUE" : "FALSE";
-    } else if (const auto* code = std::get_if<excel::ErrorCode>(&value)) {
-        out = code->code;
-    }
-    if (formatCode != "General")
-        out += "|" + std::string(formatCode);
-    if (dates == excel::DateSystem::Date1904)
-        out += "|1904";
-    return out;
 }
 
 } // namespace sw::xlsb::test

@@ -1,8 +1,10 @@
-// Writes small binary workbooks for the tests record by record, and a renderer whose texts
-// show what reached it.
+// Writes small binary workbooks for the tests record by record; the zip writer, scratch
+// folder and echoing renderer come from tests/support.
 #pragma once
 
-#include "convert/excel/TextRenderer.h"
+#include "tests/support/EchoRenderer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ZipWriter.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +14,13 @@
 #include <vector>
 
 namespace sw::xlsb::test {
+
+using ZipEntries = sw::test::ZipEntries;
+using sw::test::TempDir;
+using sw::test::writeZip;
+// Numbers as "%.15g", text as is, TRUE/FALSE, error codes; then "|CODE" when the code is
+// not General and "|1904" in the 1904 date system.
+using TestRenderer = sw::test::EchoRenderer;
 
 // A record payload built field by field, little-endian as BIFF12 stores it.
 class Bytes {
@@ -49,23 +58,6 @@ private:
 [[nodiscard]] std::string formulaBool(uint32_t column, bool value);
 [[nodiscard]] std::string formulaError(uint32_t column, uint8_t code);
 
-// Zip entries in order: part name and content.
-using ZipEntries = std::vector<std::pair<std::string, std::string>>;
-void writeZip(const std::filesystem::path& path, const ZipEntries& parts);
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
-
 // The parts of a binary workbook, built sheet by sheet.
 class WorkbookBuilder {
 public:
@@ -101,14 +93,6 @@ private:
     std::string m_sharedStrings;
     std::vector<std::pair<std::string, std::string>> m_replaced;
     std::vector<std::string> m_removed;
-};
-
-// Numbers as "%.15g", text as is, TRUE/FALSE, error codes; then "|CODE" when the code is
-// not General and "|1904" in the 1904 date system.
-class TestRenderer final : public excel::TextRenderer {
-public:
-    [[nodiscard]] std::string render(const excel::CellValue& value, std::string_view formatCode,
-                                     excel::DateSystem dates) const override;
 };
 
 } // namespace sw::xlsb::test

@@ -29,13 +29,6 @@ protected:
         return "(no error)";
     }
 
-    std::string writeBytes(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = m_dir.file(name);
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
     std::string writeBook(const std::string& name, const WorkbookBuilder& builder)
     {
         const std::string path = m_dir.file(name);
@@ -54,10 +47,10 @@ protected:
 
 TEST_F(BadFilesTest, FilesThatAreNoZipPackage)
 {
-    const std::string empty = writeBytes("empty.xlsx", "");
+    const std::string empty = m_dir.write("empty.xlsx", "");
     EXPECT_EQ(failure(empty), notReadable(empty, "the file is empty"));
 
-    const std::string text = writeBytes("notes.xlsx", "Dear diary,\nthis is not a workbook.\n");
+    const std::string text = m_dir.write("notes.xlsx", "Dear diary,\nthis is not a workbook.\n");
     EXPECT_EQ(failure(text),
               notReadable(text, "it is not a zip package (damaged, truncated or another kind of file)"));
 
@@ -65,7 +58,7 @@ TEST_F(BadFilesTest, FilesThatAreNoZipPackage)
         writeBook("whole.xlsx", WorkbookBuilder().worksheet("S", "<row><c><v>1</v></c></row>")),
         std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
-    const std::string truncated = writeBytes("truncated.xlsx", bytes.substr(0, bytes.size() / 2));
+    const std::string truncated = m_dir.write("truncated.xlsx", bytes.substr(0, bytes.size() / 2));
     EXPECT_EQ(failure(truncated),
               notReadable(truncated, "it is not a zip package (damaged, truncated or another kind of file)"));
 
@@ -80,12 +73,12 @@ TEST_F(BadFilesTest, EncryptedAndLegacyCompoundFiles)
     for (const char c : std::string("EncryptionInfo"))
         streamName += std::string(1, c) + '\0';
     // The directory entry straddles the reader's 64 KiB pieces.
-    const std::string encrypted = writeBytes("secret.xlsx", magic + std::string(65536 - 8 - 7, '\0') +
+    const std::string encrypted = m_dir.write("secret.xlsx", magic + std::string(65536 - 8 - 7, '\0') +
                                                                 streamName + std::string(4096, '\0'));
     EXPECT_EQ(failure(encrypted),
               "\"" + encrypted + "\" is password-protected: save it without a password and try again.");
 
-    const std::string legacy = writeBytes("old.xlsx", magic + std::string(4096, '\0'));
+    const std::string legacy = m_dir.write("old.xlsx", magic + std::string(4096, '\0'));
     EXPECT_EQ(failure(legacy),
               notReadable(legacy, "it is a legacy binary (OLE2) file, not an Office Open XML package"));
 }
@@ -187,7 +180,7 @@ TEST_F(BadFilesTest, ZipBombEndsQuicklyWhileALargeHonestSheetOpens)
         ASSERT_NE(header, std::string::npos);
         bytes.replace(header + sizeAt, 4, std::string("\x00\x10\x00\x00", 4)); // 4096 bytes
     }
-    const std::string liar = writeBytes("liar.xlsx", bytes);
+    const std::string liar = m_dir.write("liar.xlsx", bytes);
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(failure(liar), notReadable(liar, reason));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));

@@ -2,11 +2,11 @@
 // malformed parts fail alike, whichever way the bytes are cut into pieces.
 #include "TestPackage.h"
 
-#include "convert/excel/xlsx/detail/Package.h"
 #include "convert/excel/xlsx/detail/ReadAhead.h"
 #include "convert/excel/xlsx/detail/SheetParser.h"
 #include "convert/excel/xlsx/detail/StringStore.h"
 #include "convert/excel/xlsx/detail/Styles.h"
+#include "convert/excel/xlsx/detail/Xml.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +15,6 @@
 
 namespace sw::xlsx::detail {
 namespace {
-
-// Bytes from memory, at most `piece` at a time, so tokens straddle reads.
-class MemorySource final : public ByteSource {
-public:
-    MemorySource(std::string_view bytes, size_t piece) : m_bytes(bytes), m_piece(piece) {}
-    size_t read(char* buffer, size_t size) override
-    {
-        const size_t n = std::min({size, m_piece, m_bytes.size()});
-        std::memcpy(buffer, m_bytes.data(), n);
-        m_bytes.remove_prefix(n);
-        return n;
-    }
-
-private:
-    std::string_view m_bytes;
-    size_t m_piece;
-};
 
 // What a reader made of a part: each stored cell with its row, column, kind, format and
 // value (strings by content), then the used bounds; or the error message.
@@ -47,7 +30,7 @@ std::string readAs(const std::string& xml, SheetXml reader, size_t piece, bool a
     UsedBounds used;
     const std::string part = "xl/worksheets/sheet1.xml";
     try {
-        MemorySource memory(xml, piece);
+        MemorySource memory(xml, piece); // at most `piece` bytes a read: tokens straddle reads
         if (ahead) {
             ReadAhead readAhead(memory, 7, 3);
             readWorksheetXml(readAhead, part, {formats, strings, 2, excel::DateSystem::Date1900}, cells, used, reader);

@@ -1,45 +1,6 @@
 #include "TestPackage.h"
 
-#include <zip.h>
-
-#include <cstdio>
-#include <random>
-#include <stdexcept>
-
 namespace sw::xlsx::test {
-
-void writeZip(const std::filesystem::path& path, const Parts& parts)
-{
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        throw std::runtime_error("cannot create " + path.string());
-    for (const auto& [name, content] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            zip_discard(archive);
-            throw std::runtime_error("cannot add " + name);
-        }
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
-TempDir::TempDir()
-{
-    std::random_device random;
-    m_path = std::filesystem::temp_directory_path() / ("sw_xlsx_test_" + std::to_string(random()));
-    std::filesystem::create_directories(m_path);
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
 
 WorkbookBuilder& WorkbookBuilder::worksheet(const std::string& name, const std::string& rows,
                                             const std::string& state)
@@ -135,28 +96,6 @@ Parts WorkbookBuilder::parts() const
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels +
             "</Relationships>");
     return parts;
-}
-
-std::string TestRenderer::render(const excel::CellValue& value, std::string_view formatCode,
-                                 excel::DateSystem dates) const
-{
-    std::string text;
-    if (const auto* number = std::get_if<double>(&value)) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.15g", *number);
-        text = buffer;
-    } else if (const auto* string = std::get_if<std::string>(&value)) {
-        text = *string;
-    } else if (const auto* boolean = std::get_if<bool>(&value)) {
-        text = *boolean ? "TRUE" : "FALSE";
-    } else if (const auto* error = std::get_if<excel::ErrorCode>(&value)) {
-        text = error->code;
-    }
-    if (formatCode != "General")
-        text += "|" + std::string(formatCode);
-    if (dates == excel::DateSystem::Date1904)
-        text += "|1904";
-    return text;
 }
 
 } // namespace sw::xlsx::test

@@ -1,8 +1,10 @@
-// Writes small workbooks for the tests from XML texts, and a renderer whose texts show
-// what reached it.
+// Writes small workbooks for the tests from XML texts; the zip writer, scratch folder and
+// echoing renderer come from tests/support.
 #pragma once
 
-#include "convert/excel/TextRenderer.h"
+#include "tests/support/EchoRenderer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ZipWriter.h"
 
 #include <filesystem>
 #include <string>
@@ -11,24 +13,12 @@
 
 namespace sw::xlsx::test {
 
-// Zip entries in order: part name and content.
-using Parts = std::vector<std::pair<std::string, std::string>>;
-
-// Writes `parts` as a deflated zip file.
-void writeZip(const std::filesystem::path& path, const Parts& parts);
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+using Parts = sw::test::ZipEntries;
+using sw::test::TempDir;
+using sw::test::writeZip;
+// Numbers as "%.15g", text as is, TRUE/FALSE, error codes; then "|CODE" when the code is
+// not General and "|1904" in the 1904 date system.
+using TestRenderer = sw::test::EchoRenderer;
 
 inline constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 inline constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -63,14 +53,6 @@ private:
     std::string m_sharedStrings;
     bool m_hasStyles = false;
     bool m_hasSharedStrings = false;
-};
-
-// Numbers as "%.15g", text as is, TRUE/FALSE, error codes; then "|CODE" when the code is
-// not General and "|1904" in the 1904 date system.
-class TestRenderer final : public excel::TextRenderer {
-public:
-    [[nodiscard]] std::string render(const excel::CellValue& value, std::string_view formatCode,
-                                     excel::DateSystem dates) const override;
 };
 
 } // namespace sw::xlsx::test

@@ -1,8 +1,7 @@
 // The value texts of SpreadsheetML: escapes, references, numbers, ISO dates, part names.
-#include "convert/excel/xlsx/detail/Values.h"
-#include "convert/excel/xlsx/detail/Package.h"
-#include "convert/excel/xlsx/detail/Relationships.h"
 #include "convert/excel/xlsx/detail/StringStore.h"
+#include "convert/excel/xlsx/detail/Values.h"
+#include "convert/excel/xlsx/detail/Xml.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "convert/excel/ServerError.h"
 #include "convert/excel/xlsx/XlsxReader.h"
+#include "tests/support/SheetTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,29 @@ protected:
 
     static std::vector<std::string> row(excel::Worksheet& sheet, int32_t row, int32_t first, int32_t last)
     {
-        std::vector<std::string> texts{"stale"};
-        sheet.rowTexts(row, first, last, texts);
-        return texts;
+        return sw::test::rowTexts(sheet, row, first, last);
     }
 
     test::TempDir m_dir;
     test::TestRenderer m_renderer;
 };
+
+// Part names are compared without regard to ASCII case, as the Open Packaging Conventions
+// require: relationships may name parts in another case than the zip directory does.
+TEST_F(XlsxReaderTest, PartNamesAreMatchedWithoutRegardToCase)
+{
+    test::Parts parts = WorkbookBuilder().worksheet("S", R"(<row r="1"><c r="A1"><v>6</v></c></row>)").parts();
+    for (auto& [name, content] : parts) {
+        if (name == "xl/worksheets/sheet1.xml")
+            name = "XL/Worksheets/SHEET1.xml";
+        if (name == "xl/workbook.xml")
+            name = "xl/Workbook.XML";
+    }
+    const std::string path = m_dir.file("cased.xlsx");
+    test::writeZip(path, parts);
+    auto book = openXlsxWorkbook(path, m_renderer);
+    EXPECT_EQ(book->Worksheets().at(0)->cellText(1, 1), "6");
+}
 
 TEST_F(XlsxReaderTest, CellTypesGiveTheirValues)
 {

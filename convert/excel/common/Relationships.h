@@ -1,13 +1,14 @@
-// Package relationships (ECMA-376 Part 2, 9.3): which part a workbook or sheet refers to.
+// Package relationships (ECMA-376 Part 2, 9.3): which part a workbook or sheet refers to, in
+// the Office Open XML packages (.xlsx and .xlsb alike).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace sw::xlsx::detail {
+namespace sw::excel::common {
 
-class Package;
+class ZipPackage;
 
 struct Relationship {
     std::string id;
@@ -29,7 +30,7 @@ struct Relationship {
 [[nodiscard]] std::string_view typeName(std::string_view type);
 
 // The relationships of `sourcePart` ("" for the package); none when it has no .rels part.
-[[nodiscard]] std::vector<Relationship> readRelationships(const Package& package,
+[[nodiscard]] std::vector<Relationship> readRelationships(const ZipPackage& package,
                                                           std::string_view sourcePart);
 
-} // namespace sw::xlsx::detail
+} // namespace sw::excel::common

@@ -1,21 +1,11 @@
-#include "convert/excel/xlsx/detail/Relationships.h"
+#include "convert/excel/common/Relationships.h"
 
-#include "convert/excel/xlsx/detail/Package.h"
-#include "convert/excel/xlsx/detail/Xml.h"
+#include "convert/excel/common/Utf8.h"
+#include "convert/excel/common/XmlStream.h"
+#include "convert/excel/common/ZipPackage.h"
 
-namespace sw::xlsx::detail {
+namespace sw::excel::common {
 namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string percentDecoded(std::string_view text)
 {
@@ -115,7 +105,7 @@ std::string_view typeName(std::string_view type)
     return slash == std::string_view::npos ? type : type.substr(slash + 1);
 }
 
-std::vector<Relationship> readRelationships(const Package& package, std::string_view sourcePart)
+std::vector<Relationship> readRelationships(const ZipPackage& package, std::string_view sourcePart)
 {
     std::vector<Relationship> relationships;
     const std::string part = relationshipsPartOf(sourcePart);
@@ -126,4 +116,4 @@ std::vector<Relationship> readRelationships(const Package& package, std::string_
     return relationships;
 }
 
-} // namespace sw::xlsx::detail
+} // namespace sw::excel::common

@@ -1,0 +1,49 @@
+// The number formats of a workbook's cell styles, as the .xlsx and .xlsb readers keep them:
+// each distinct format code once, which code each style uses, and the renderer's compiled
+// form of every code.
+#pragma once
+
+#include "convert/excel/TextRenderer.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace sw::excel::common {
+
+class NumberFormats {
+public:
+    // `maxCodes` is how many distinct codes fit in the bits a stored cell gives them.
+    explicit NumberFormats(uint32_t maxCodes);
+
+    // The index of `code`; 0 is "General". Throws FileError past the most codes.
+    //
+    //   NumberFormats formats(1u << 13);
+    //   formats.addStyle(formats.intern("0.00%"));   // style 0 shows percentages
+    uint32_t intern(std::string_view code);
+    [[nodiscard]] const std::string& code(uint32_t index) const { return m_codes[index]; }
+    [[nodiscard]] uint32_t codeCount() const { return static_cast<uint32_t>(m_codes.size()); }
+
+    void addStyle(uint32_t codeIndex) { m_styleCodes.push_back(codeIndex); }
+    // The code index of cell style (XF) `style`; General for a style the workbook lacks.
+    [[nodiscard]] uint32_t codeOfStyle(uint32_t style) const
+    {
+        return style < m_styleCodes.size() ? m_styleCodes[style] : 0;
+    }
+
+    // The compiled form of code `index`. Every code is compiled by `renderer` on the first
+    // call, which must come after the last intern() (the handles refer to the codes), and
+    // later calls must pass the same renderer.
+    [[nodiscard]] const excel::FormatHandle& compiled(uint32_t index, const excel::TextRenderer& renderer);
+
+private:
+    uint32_t m_maxCodes;
+    std::vector<std::string> m_codes;
+    std::unordered_map<std::string, uint32_t> m_index;
+    std::vector<uint32_t> m_styleCodes;
+    std::vector<excel::FormatHandle> m_handles;
+};
+
+} // namespace sw::excel::common
