@@ -14,10 +14,19 @@
 namespace sw::xls::cfb {
 namespace {
 
+// The library reports damaged containers through GLib's log as well as through its results;
+// we turn the results into our own messages, so its log lines would only clutter standard error.
+void ignoreLibraryLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 void initialiseGsf()
 {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        gsf_init();
+        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(domain, levels, ignoreLibraryLog, nullptr);
+    });
 }
 
 uint32_t le32(const unsigned char* bytes)
