@@ -2,6 +2,10 @@
 
 #include "convert/excel/ServerError.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
 namespace sw::excel::common {
 
 excel::Range SheetBase::usedRange(bool any, int32_t firstRow, int32_t firstColumn, int32_t lastRow,
@@ -34,6 +38,14 @@ std::string fileNameOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string lowerExtension(const std::string& path)
+{
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
 }
 
 void clearRowTexts(std::vector<std::string>& texts, int32_t firstColumn, int32_t lastColumn)

@@ -64,6 +64,9 @@ private:
 // The file name of `path`, which names its workbook: "orders.xlsx" for "/data/orders.xlsx".
 [[nodiscard]] std::string fileNameOf(const std::string& path);
 
+// The extension of `path` in lower case, dot included: ".xlsx" for "/data/Orders.XLSX".
+[[nodiscard]] std::string lowerExtension(const std::string& path);
+
 // Replaces `texts` with lastColumn - firstColumn + 1 empty texts (none when last < first),
 // keeping their capacity: the start of every reader's Worksheet::rowTexts.
 void clearRowTexts(std::vector<std::string>& texts, int32_t firstColumn, int32_t lastColumn);

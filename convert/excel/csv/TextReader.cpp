@@ -1,6 +1,7 @@
 #include "convert/excel/csv/TextReader.h"
 
 #include "convert/excel/ServerError.h"
+#include "convert/excel/common/TabbedWorkbook.h"
 #include "convert/excel/csv/detail/Decoder.h"
 #include "convert/excel/csv/detail/FieldParser.h"
 #include "convert/excel/csv/detail/TextSheet.h"
@@ -25,14 +26,6 @@ constexpr size_t kMaxTabNameCharacters = 31;
 std::string fileName(const std::string& path)
 {
     return std::filesystem::path(path).filename().string();
-}
-
-std::string lowerExtension(const std::string& path)
-{
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
 }
 
 // The file name without extension, cut to the 31 characters a tab name holds (whole UTF-8
@@ -96,7 +89,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path)
     char start[3] = {};
     file.read(start, sizeof start);
     const detail::DetectedEncoding detected = detail::detectEncoding({start, static_cast<size_t>(file.gcount())});
-    const char delimiter = (lowerExtension(path) == ".tsv" || lowerExtension(path) == ".txt") ? '\t' : ',';
+    const char delimiter = (excel::common::lowerExtension(path) == ".tsv" || excel::common::lowerExtension(path) == ".txt") ? '\t' : ',';
 
     auto fields = std::make_unique<detail::FieldStore>();
     // The file's size is only a hint for the text buffer: the UTF-8 is about as long.
@@ -126,7 +119,7 @@ std::unique_ptr<excel::Workbook> openTextWorkbook(const std::string& path, const
 
 bool isTextWorkbookName(const std::string& path)
 {
-    const std::string extension = lowerExtension(path);
+    const std::string extension = excel::common::lowerExtension(path);
     return extension == ".csv" || extension == ".tsv" || extension == ".txt";
 }
 

@@ -1,28 +1,14 @@
 #include "convert/excel/file/FileOpener.h"
 
+#include "convert/excel/common/TabbedWorkbook.h"
 #include "convert/excel/csv/TextReader.h"
 #include "convert/excel/ods/OdsReader.h"
 #include "convert/excel/xls/XlsReader.h"
 #include "convert/excel/xlsb/XlsbReader.h"
 #include "convert/excel/xlsx/XlsxReader.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 
 namespace sw::excel::file {
-namespace {
-
-bool hasExtension(const std::string& path, std::initializer_list<std::string_view> extensions)
-{
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
-}
-
-} // namespace
-
 std::vector<Reader> standardReaders()
 {
     return {
@@ -46,7 +32,9 @@ std::vector<Reader> standardReaders()
         {"legacy Excel workbook",
          [](Container container, const std::string& path) {
              return container == Container::Ole2 ? xls::isXlsFile(path)
-                                                 : container == Container::Other && hasExtension(path, {".xls", ".xlw"});
+                                                 : container == Container::Other &&
+                                                       (common::lowerExtension(path) == ".xls" ||
+                                                        common::lowerExtension(path) == ".xlw");
          },
          xls::openXlsWorkbook},
         // Any other compound file may be an encrypted workbook; the .xlsx reader names it so.

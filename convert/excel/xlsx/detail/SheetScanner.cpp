@@ -448,18 +448,25 @@ bool SheetScanner::markup()
     }
 }
 
+const char* SheetScanner::tagName(const char* p, std::string_view& name) const
+{
+    const char* nameEnd = scanName(p, m_end);
+    if (nameEnd == m_end)
+        return nullptr;
+    if (nameEnd == p)
+        fail(kInvalidToken, p);
+    name = std::string_view(p, static_cast<size_t>(nameEnd - p));
+    return nameEnd;
+}
+
 bool SheetScanner::startTag()
 {
     const char* const tagStart = m_pos;
     const char* const end = m_end;
-    const char* p = tagStart + 1;
-    const char* nameEnd = scanName(p, end);
-    if (nameEnd == end)
+    std::string_view name;
+    const char* p = tagName(tagStart + 1, name);
+    if (p == nullptr)
         return false;
-    if (nameEnd == p)
-        fail(kInvalidToken, p);
-    const std::string_view name(p, static_cast<size_t>(nameEnd - p));
-    p = nameEnd;
     m_attributes.clear();
     bool empty = false;
     for (;;) {
@@ -699,14 +706,10 @@ bool SheetScanner::endTag()
 {
     const char* const tagStart = m_pos;
     const char* const end = m_end;
-    const char* p = tagStart + 2;
-    const char* nameEnd = scanName(p, end);
-    if (nameEnd == end)
+    std::string_view name;
+    const char* p = tagName(tagStart + 2, name);
+    if (p == nullptr)
         return false;
-    if (nameEnd == p)
-        fail(kInvalidToken, p);
-    const std::string_view name(p, static_cast<size_t>(nameEnd - p));
-    p = nameEnd;
     while (p < end && isBlank(*p))
         ++p;
     if (p >= end)

@@ -70,6 +70,9 @@ private:
     [[nodiscard]] bool refill();
     [[nodiscard]] bool encodingIsUtf8();
     [[noreturn]] void fail(const char* reason, const char* at) const;
+    // The tag name starting at `p` into `name`: returns where it ends, or null when the buffer
+    // ends inside it; fails when no name starts at `p`.
+    [[nodiscard]] const char* tagName(const char* p, std::string_view& name) const;
 
     void text();
     [[nodiscard]] bool markup();
