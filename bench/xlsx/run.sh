@@ -13,7 +13,7 @@ build=${SW_PERF_BUILD:-$root/build-perf}
 runs=${RUNS:-3}
 sizes=${*:-10000 200000 1000000}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSW_BUILD_INPUTS=OFF -DSW_BUILD_GUI=OFF \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSW_BUILD_GUI=OFF \
   -DSW_BUILD_BENCH=ON >/dev/null
 ninja -C "$build" -j1 sheetwright-cli >/dev/null
 # The generator and the floor: from the main build when bench/ lists this folder, else on their own.
