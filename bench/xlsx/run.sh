@@ -9,7 +9,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${SW_PERF_BUILD:-$root/build-perf}
+build=${SW_PERF_BUILD:-$root/build/perf}
 runs=${RUNS:-3}
 sizes=${*:-10000 200000 1000000}
 
