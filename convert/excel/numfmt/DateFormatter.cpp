@@ -3,9 +3,9 @@
 // is "January 0, 1900", so weekdays before March 1900 are one day off from the calendar.
 #include "convert/excel/numfmt/Render.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 
 namespace sw::numfmt::detail {
@@ -53,12 +53,14 @@ CivilDate dateOf1900Serial(int64_t serial)
     return civilFromDays(kSerialZeroFrom1970 + serial + (serial < 60 ? 1 : 0));
 }
 
+// `v` in decimal, with leading zeros up to `width` digits.
 void appendPadded(int64_t v, int width, TextOut& out)
 {
-    if (v >= 0 && v < 100 && width <= 2) { // days, months, hours, minutes, seconds
-        if (v >= 10 || width == 2)
-            out += static_cast<char>('0' + v / 10);
-        out += static_cast<char>('0' + v % 10);
+    if (v >= 0 && v < 10000 && width <= 4) { // every field but long elapsed times
+        const int length = std::max(v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1, width);
+        char* digits = out.extend(static_cast<size_t>(length));
+        for (int i = length - 1; i >= 0; --i, v /= 10)
+            digits[i] = static_cast<char>('0' + v % 10);
         return;
     }
     char buf[24];
@@ -68,26 +70,28 @@ void appendPadded(int64_t v, int width, TextOut& out)
     out.append(buf, res.ptr);
 }
 
+constexpr int64_t kUnitsPerSecond[] = {1, 10, 100, 1000};
+
 struct TimeParts {
-    int64_t days = 0;  // whole days after rounding
-    int64_t units = 0; // time of day in units of 10^-subSecondDigits seconds
-    int64_t unitsPerSecond = 1;
+    int64_t days = 0;    // whole days after rounding
+    int64_t units = 0;   // time of day in units of 10^-subSecondDigits seconds
+    int64_t seconds = 0; // time of day in whole seconds
 };
 
+// `value` >= 0 and below the end of the calendar, so the casts below truncate as floor would.
 TimeParts splitSerial(double value, int subSecondDigits)
 {
     TimeParts t;
-    for (int i = 0; i < subSecondDigits; ++i)
-        t.unitsPerSecond *= 10;
-    const int64_t unitsPerDay = 86400 * t.unitsPerSecond;
-    const double day = std::floor(value);
-    t.days = static_cast<int64_t>(day);
+    const int64_t unitsPerSecond = kUnitsPerSecond[subSecondDigits];
+    const int64_t unitsPerDay = 86400 * unitsPerSecond;
+    t.days = static_cast<int64_t>(value);
     // Round to the smallest unit shown; 23:59:59.6 becomes midnight of the next day.
-    t.units = static_cast<int64_t>(std::floor((value - day) * static_cast<double>(unitsPerDay) + 0.5));
+    t.units = static_cast<int64_t>((value - static_cast<double>(t.days)) * static_cast<double>(unitsPerDay) + 0.5);
     if (t.units >= unitsPerDay) {
         t.units -= unitsPerDay;
         ++t.days;
     }
+    t.seconds = subSecondDigits == 0 ? t.units : t.units / unitsPerSecond;
     return t;
 }
 
@@ -105,7 +109,7 @@ bool appendDateTime(const Section& s, double value, excel::DateSystem dates, Tex
     const int64_t serial1900 = is1904 ? t.days + kDays1904After1900 : t.days;
     const CivilDate date = dateOf1900Serial(serial1900);
     const int weekday = static_cast<int>((serial1900 + 6) % 7); // serial 1 is a Sunday
-    const int64_t seconds = t.units / t.unitsPerSecond;
+    const int64_t seconds = t.seconds;
     const int64_t hour = seconds / 3600;
     const int64_t minute = seconds / 60 % 60;
     const int64_t second = seconds % 60;
@@ -159,7 +163,7 @@ bool appendDateTime(const Section& s, double value, excel::DateSystem dates, Tex
             appendPadded(second, tok.width, out);
             break;
         case TokenKind::SubSecond: {
-            int64_t sub = t.units % t.unitsPerSecond;
+            int64_t sub = t.units % kUnitsPerSecond[s.subSecondDigits];
             for (int i = tok.width; i < s.subSecondDigits; ++i)
                 sub /= 10;
             out += '.';

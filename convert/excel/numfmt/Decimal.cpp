@@ -1,39 +1,31 @@
 #include "convert/excel/numfmt/Decimal.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace sw::numfmt::detail {
 namespace {
 
-// Reads the output of to_chars in scientific form ("d.ddde±XX") into `d`.
-void parseScientific(const char* first, const char* last, Decimal& d)
-{
-    d.count = 0;
-    const char* p = first;
-    for (; p != last && *p != 'e'; ++p) {
-        if (*p >= '0' && *p <= '9' && d.count < static_cast<int>(d.digits.size()))
-            d.digits[static_cast<size_t>(d.count++)] = *p;
-    }
-    int exp10 = 0;
-    if (p != last) {
-        ++p;
-        if (*p == '+')
-            ++p;
-        std::from_chars(p, last, exp10);
-    }
-    d.exponent = exp10 + 1;
-    while (d.count > 0 && d.digits[static_cast<size_t>(d.count - 1)] == '0')
-        --d.count;
-}
-
-void stripTrailingZeros(Decimal& d)
-{
-    while (d.count > 0 && d.digits[static_cast<size_t>(d.count - 1)] == '0')
-        --d.count;
-}
+constexpr uint64_t kPow10Int[] = {UINT64_C(1),
+                                  UINT64_C(10),
+                                  UINT64_C(100),
+                                  UINT64_C(1000),
+                                  UINT64_C(10000),
+                                  UINT64_C(100000),
+                                  UINT64_C(1000000),
+                                  UINT64_C(10000000),
+                                  UINT64_C(100000000),
+                                  UINT64_C(1000000000),
+                                  UINT64_C(10000000000),
+                                  UINT64_C(100000000000),
+                                  UINT64_C(1000000000000),
+                                  UINT64_C(10000000000000),
+                                  UINT64_C(100000000000000),
+                                  UINT64_C(1000000000000000)};
+constexpr uint64_t kMinDigits = kPow10Int[14];
+constexpr uint64_t kEndDigits = kPow10Int[15];
 
 // Powers of ten up to 10^22, all exact in a double.
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -45,7 +37,7 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 // So the 15-digit integer is the scaled double rounded, except when its fraction is exactly one
 // half: then the sign of the exact residual (an fma) tells which side the true product lies on.
 // Returns false for magnitudes outside the table of exact powers.
-bool toDecimalFast(double value, Decimal& d)
+bool toSignificandFast(double value, Significand& s)
 {
     if (!(value >= 1e-8 && value < 1e36))
         return false;
@@ -77,40 +69,88 @@ bool toDecimalFast(double value, Decimal& d)
         }
         if (up)
             ++n;
-        if (n == UINT64_C(1000000000000000)) {
+        if (n == kEndDigits) {
             n /= 10;
             ++e10;
         }
-        char buf[16];
-        const auto res = std::to_chars(buf, buf + sizeof buf, n);
-        d.count = static_cast<int>(res.ptr - buf);
-        std::memcpy(d.digits.data(), buf, static_cast<size_t>(d.count));
-        d.exponent = e10 + 1;
-        stripTrailingZeros(d);
+        s = {n, e10 + 1};
         return true;
     }
     return false;
 }
 
+// Reads the output of to_chars in scientific form ("d.ddde±XX"), at most 15 digits.
+Significand parseScientific(const char* first, const char* last)
+{
+    Significand s;
+    int count = 0;
+    const char* p = first;
+    for (; p != last && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9' && count < 15) {
+            s.digits = s.digits * 10 + static_cast<uint64_t>(*p - '0');
+            ++count;
+        }
+    }
+    s.digits *= kPow10Int[15 - count];
+    int exp10 = 0;
+    if (p != last) {
+        ++p;
+        if (*p == '+')
+            ++p;
+        std::from_chars(p, last, exp10);
+    }
+    s.exponent = exp10 + 1;
+    return s;
+}
+
 } // namespace
 
-Decimal toDecimal(double value)
+Significand toSignificand(double value)
 {
-    Decimal d;
-    if (!(value > 0))
-        return d;
-    if (toDecimalFast(value, d))
-        return d;
+    Significand s;
+    if (toSignificandFast(value, s))
+        return s;
     char buf[40];
     // The shortest form that reads back as the same double is exact to 15 digits whenever it
     // has no more than 15: the double lies within half a unit of the 16th digit of it.
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    parseScientific(buf, res.ptr, d);
-    if (d.count > 15) {
+    char* mantissaEnd = std::find(buf, res.ptr, 'e');
+    if (std::count_if(buf, mantissaEnd, [](char c) { return c >= '0' && c <= '9'; }) > 15)
         res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-        parseScientific(buf, res.ptr, d);
+    return parseScientific(buf, res.ptr);
+}
+
+Decimal toDecimal(const Significand& s, int shift, int places)
+{
+    Decimal d;
+    uint64_t n = s.digits;
+    int exponent = s.exponent + shift;
+    const int keep = exponent + places; // significant digits before the cut
+    if (keep < 15) {
+        if (keep < 0)
+            return d;
+        const uint64_t unit = kPow10Int[15 - keep];
+        n = n / unit + (n % unit >= unit / 2 ? 1 : 0);
+        if (n == 0)
+            return d;
+        if (n == kPow10Int[keep]) { // all nines carried: the next power of ten
+            n = 1;
+            ++exponent;
+        }
     }
+    while (n % 10 == 0)
+        n /= 10;
+    const auto res = std::to_chars(d.digits.data(), d.digits.data() + d.digits.size(), n);
+    d.count = static_cast<int>(res.ptr - d.digits.data());
+    d.exponent = exponent;
     return d;
+}
+
+Decimal toDecimal(double value, int shift, int places)
+{
+    if (!(value > 0))
+        return {};
+    return toDecimal(toSignificand(value), shift, places);
 }
 
 void roundToDigits(Decimal& d, int keep)
@@ -137,18 +177,8 @@ void roundToDigits(Decimal& d, int keep)
         ++d.digits[static_cast<size_t>(i)];
         d.count = i + 1;
     }
-    stripTrailingZeros(d);
-}
-
-uint64_t integerValue(const Decimal& d)
-{
-    const int n = d.integerDigits();
-    if (n > 18)
-        return UINT64_C(999999999999999999);
-    uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = v * 10 + static_cast<uint64_t>(d.digitAt(i) - '0');
-    return v;
+    while (d.count > 0 && d.digits[static_cast<size_t>(d.count - 1)] == '0')
+        --d.count;
 }
 
 } // namespace sw::numfmt::detail

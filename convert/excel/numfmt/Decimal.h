@@ -8,6 +8,13 @@
 
 namespace sw::numfmt::detail {
 
+// The 15 significant digits of a positive number: value = 0.d1 d2 ... d15 × 10^exponent,
+// where `digits` holds d1 ... d15 as an integer in [10^14, 10^15).
+struct Significand {
+    uint64_t digits = 0;
+    int exponent = 0;
+};
+
 // value = 0.d1 d2 ... dn × 10^exponent; no trailing zeros; count == 0 means zero.
 struct Decimal {
     std::array<char, 20> digits{};
@@ -24,20 +31,30 @@ struct Decimal {
     [[nodiscard]] int integerDigits() const { return isZero() || exponent < 0 ? 0 : exponent; }
 };
 
-// `value` (finite, >= 0) rounded to 15 significant digits.
-[[nodiscard]] Decimal toDecimal(double value);
+// More places than any double has digits: no rounding beyond the 15 significant digits.
+constexpr int kAllPlaces = 1000;
+
+// `value` (finite, > 0) rounded to 15 significant digits.
+[[nodiscard]] Significand toSignificand(double value);
+
+// How many of the 15 digits are significant (trailing zeros not counted).
+[[nodiscard]] inline int significantDigits(Significand s)
+{
+    int count = 15;
+    while (count > 1 && s.digits % 10 == 0) {
+        s.digits /= 10;
+        --count;
+    }
+    return count;
+}
+
+// `s` × 10^shift, rounded half away from zero to `places` digits after the decimal point.
+[[nodiscard]] Decimal toDecimal(const Significand& s, int shift = 0, int places = kAllPlaces);
+
+// The same for a finite `value` >= 0 (zero gives the zero Decimal).
+[[nodiscard]] Decimal toDecimal(double value, int shift = 0, int places = kAllPlaces);
 
 // Keeps the first `keep` significant digits, rounding half away from zero.
 void roundToDigits(Decimal& d, int keep);
-
-// Rounds to `places` digits after the decimal point, half away from zero.
-inline void roundToPlaces(Decimal& d, int places)
-{
-    if (!d.isZero())
-        roundToDigits(d, d.exponent + places);
-}
-
-// The integer part as an unsigned number, saturating at a large bound (fractions, exponents).
-[[nodiscard]] uint64_t integerValue(const Decimal& d);
 
 } // namespace sw::numfmt::detail

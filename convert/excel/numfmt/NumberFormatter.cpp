@@ -50,47 +50,6 @@ void appendFixed(const Decimal& d, TextOut& out)
     }
 }
 
-// General's fast path for a value that is the double nearest to a decimal short enough to
-// show unrounded in fixed notation (typed prices, measurements): 1E-4 <= a < 10^(width-1)
-// with at most as many decimals as fit. Such a decimal is also what rounding to 15
-// significant digits and then to the width gives, so the text is the same as the full path's.
-bool appendGeneralShort(double a, int width, TextOut& out)
-{
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-    if (!(a >= 1e-4 && a < kPow10[width - 1]))
-        return false;
-    const int integerDigits = a >= 1 ? decimalLength(static_cast<uint64_t>(a)) : 0;
-    const int places = a >= 1 ? width - integerDigits - 1 : width - 2;
-    const double scale = kPow10[places];
-    // a * scale < 10^10: the conversion truncates in one instruction, where nearbyint would
-    // call the maths library.
-    auto digits = static_cast<uint64_t>(a * scale + 0.5);
-    if (static_cast<double>(digits) / scale != a) // exact: digits < 2^53 and scale are exact
-        return false;
-    int decimals = places;
-    while (decimals > 0 && digits % 10 == 0) {
-        digits /= 10;
-        --decimals;
-    }
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, digits);
-    const int length = static_cast<int>(res.ptr - buf);
-    if (decimals == 0) {
-        out.append(buf, res.ptr);
-        return true;
-    }
-    if (length <= decimals) {
-        out += "0.";
-        out.append(static_cast<size_t>(decimals - length), '0');
-        out.append(buf, res.ptr);
-        return true;
-    }
-    out.append(buf, static_cast<size_t>(length - decimals));
-    out += '.';
-    out.append(buf + length - decimals, static_cast<size_t>(decimals));
-    return true;
-}
-
 // General's scientific form: as many mantissa digits as fit the width, at least two exponent digits.
 void appendGeneralScientific(const Decimal& d, int width, TextOut& out)
 {
@@ -230,14 +189,6 @@ void appendMantissa(const Section& s, const Decimal& d, int exponent, TextOut& o
     }
 }
 
-Decimal scaled(const Section& s, double value)
-{
-    Decimal d = toDecimal(value);
-    if (!d.isZero())
-        d.exponent += s.scale;
-    return d;
-}
-
 int floorDiv(int a, int b)
 {
     const int q = a / b;
@@ -298,13 +249,10 @@ void appendGeneral(double value, TextOut& out)
         appendUnsigned(static_cast<uint64_t>(a), out);
         return;
     }
-    if (appendGeneralShort(a, width, out))
-        return;
-    const Decimal d = toDecimal(a);
-    if (d.exponent > 0) {
-        if (d.exponent <= width) {
-            Decimal r = d;
-            roundToPlaces(r, std::max(0, width - d.exponent - 1));
+    const Significand sig = toSignificand(a);
+    if (sig.exponent > 0) {
+        if (sig.exponent <= width) {
+            const Decimal r = toDecimal(sig, 0, std::max(0, width - sig.exponent - 1));
             if (r.exponent <= width) {
                 appendFixed(r, out);
                 return;
@@ -312,17 +260,15 @@ void appendGeneral(double value, TextOut& out)
         }
     } else {
         // Below 1: fixed notation unless scientific shows more significant digits.
-        const int fixedDigits = width - 2 + d.exponent;
-        const int exp10 = d.exponent - 1;
+        const int fixedDigits = width - 2 + sig.exponent;
+        const int exp10 = sig.exponent - 1;
         const int sciDigits = width - 1 - (exp10 <= -100 ? 5 : 4);
-        if (fixedDigits >= 1 && fixedDigits >= std::min(d.count, sciDigits)) {
-            Decimal r = d;
-            roundToPlaces(r, width - 2);
-            appendFixed(r, out);
+        if (fixedDigits >= 1 && fixedDigits >= std::min(significantDigits(sig), sciDigits)) {
+            appendFixed(toDecimal(sig, 0, width - 2), out);
             return;
         }
     }
-    appendGeneralScientific(d, width, out);
+    appendGeneralScientific(toDecimal(sig), width, out);
 }
 
 void appendGeneralSection(const Section& s, double value, TextOut& out)
@@ -337,27 +283,23 @@ void appendGeneralSection(const Section& s, double value, TextOut& out)
 
 void appendNumber(const Section& s, double value, TextOut& out)
 {
-    Decimal d = scaled(s, value);
-    roundToPlaces(d, s.fractionDigits);
-    appendMantissa(s, d, 0, out);
+    appendMantissa(s, toDecimal(value, s.scale, s.fractionDigits), 0, out);
 }
 
 void appendScientific(const Section& s, double value, TextOut& out)
 {
-    const Decimal d = scaled(s, value);
     int exponent = 0;
-    Decimal m = d;
-    if (!d.isZero()) {
-        const int exp10 = d.exponent - 1;
+    Decimal m;
+    if (value > 0) {
+        const Significand sig = toSignificand(value);
+        const int exp10 = sig.exponent + s.scale - 1;
         const int step = s.exponentStep;
         exponent = step > 0 ? floorDiv(exp10, step) * step : exp10 - std::max(s.integerDigits, 1) + 1;
         if (s.integerDigits == 0)
             exponent = exp10 + 1;
         const int maxIntegerDigits = step > 0 ? step : s.integerDigits;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            m = d;
-            m.exponent -= exponent;
-            roundToPlaces(m, s.fractionDigits);
+            m = toDecimal(sig, s.scale - exponent, s.fractionDigits);
             if (m.integerDigits() <= maxIntegerDigits)
                 break;
             exponent += step > 0 ? step : 1; // 9.999 shown as 10.00E+00 becomes 1.00E+01

@@ -36,7 +36,7 @@ public:
     {
         if (m_size + n > m_capacity)
             grow(n);
-        std::memcpy(m_data + m_size, p, n);
+        copySmall(m_data + m_size, p, n);
         m_size += n;
     }
     void append(const char* first, const char* last) { append(first, static_cast<size_t>(last - first)); }
@@ -47,6 +47,15 @@ public:
         std::memset(m_data + m_size, c, n);
         m_size += n;
     }
+    // Adds `n` bytes for the caller to fill in, and returns where they start.
+    [[nodiscard]] char* extend(size_t n)
+    {
+        if (m_size + n > m_capacity)
+            grow(n);
+        char* start = m_data + m_size;
+        m_size += n;
+        return start;
+    }
     [[nodiscard]] size_t size() const { return m_size; }
     void truncate(size_t n) { m_size = n < m_size ? n : m_size; }
     [[nodiscard]] std::string str() const { return std::string(m_data, m_size); }
@@ -54,6 +63,26 @@ public:
 
 private:
     void grow(size_t extra);
+
+    // Most pieces are a few bytes: two overlapping fixed-size copies stay inline, where a
+    // memcpy of a variable length is a library call costing more than the copy.
+    static void copySmall(char* to, const char* from, size_t n)
+    {
+        if (n >= 8 && n <= 16) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n >= 2 && n < 4) {
+            std::memcpy(to, from, 2);
+            std::memcpy(to + n - 2, from + n - 2, 2);
+        } else if (n == 1) {
+            *to = *from;
+        } else if (n > 16) {
+            std::memcpy(to, from, n);
+        }
+    }
 
     char m_inline[120];
     char* m_data = m_inline;
