@@ -54,9 +54,9 @@ CivilDate dateOf1900Serial(int64_t serial)
 }
 
 // `v` in decimal, with leading zeros up to `width` digits.
-void appendPadded(int64_t v, int width, TextOut& out)
+void appendPaddedWide(int64_t v, int width, TextOut& out)
 {
-    if (v >= 0 && v < 10000 && width <= 4) { // every field but long elapsed times
+    if (v >= 0 && v < 10000 && width <= 4) { // four-digit years, most elapsed times
         const int length = std::max(v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1, width);
         char* digits = out.extend(static_cast<size_t>(length));
         for (int i = length - 1; i >= 0; --i, v /= 10)
@@ -68,6 +68,22 @@ void appendPadded(int64_t v, int width, TextOut& out)
     for (auto n = res.ptr - buf; n < width; ++n)
         out += '0';
     out.append(buf, res.ptr);
+}
+
+// The same, kept small enough to inline for the one- and two-digit fields of nearly every cell.
+inline void appendPadded(int64_t v, int width, TextOut& out)
+{
+    if (v >= 0 && v < 100 && width <= 2) {
+        if (v < 10 && width < 2) {
+            out += static_cast<char>('0' + v);
+        } else {
+            char* digits = out.extend(2);
+            digits[0] = static_cast<char>('0' + v / 10);
+            digits[1] = static_cast<char>('0' + v % 10);
+        }
+        return;
+    }
+    appendPaddedWide(v, width, out);
 }
 
 constexpr int64_t kUnitsPerSecond[] = {1, 10, 100, 1000};
