@@ -1,6 +1,7 @@
 #include "convert/excel/numfmt/Decimal.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -8,23 +9,14 @@
 namespace sw::numfmt::detail {
 namespace {
 
-constexpr uint64_t kPow10Int[] = {UINT64_C(1),
-                                  UINT64_C(10),
-                                  UINT64_C(100),
-                                  UINT64_C(1000),
-                                  UINT64_C(10000),
-                                  UINT64_C(100000),
-                                  UINT64_C(1000000),
-                                  UINT64_C(10000000),
-                                  UINT64_C(100000000),
-                                  UINT64_C(1000000000),
-                                  UINT64_C(10000000000),
-                                  UINT64_C(100000000000),
-                                  UINT64_C(1000000000000),
-                                  UINT64_C(10000000000000),
-                                  UINT64_C(100000000000000),
-                                  UINT64_C(1000000000000000)};
-constexpr uint64_t kMinDigits = kPow10Int[14];
+// 10^0 ... 10^15 as integers.
+constexpr auto kPow10Int = [] {
+    std::array<uint64_t, 16> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}();
 constexpr uint64_t kEndDigits = kPow10Int[15];
 
 // Powers of ten up to 10^22, all exact in a double.
@@ -91,7 +83,7 @@ Significand parseScientific(const char* first, const char* last)
             ++count;
         }
     }
-    s.digits *= kPow10Int[15 - count];
+    s.digits *= kPow10Int[static_cast<size_t>(15 - count)];
     int exp10 = 0;
     if (p != last) {
         ++p;
@@ -129,15 +121,15 @@ Decimal toDecimal(const Significand& s, int shift, int places)
     if (keep < 15) {
         if (keep < 0)
             return d;
-        const uint64_t unit = kPow10Int[15 - keep];
+        const uint64_t unit = kPow10Int[static_cast<size_t>(15 - keep)];
         n = n / unit + (n % unit >= unit / 2 ? 1 : 0);
-        if (n == 0)
-            return d;
-        if (n == kPow10Int[keep]) { // all nines carried: the next power of ten
+        if (n == kPow10Int[static_cast<size_t>(keep)]) { // all nines carried: the next power of ten
             n = 1;
             ++exponent;
         }
     }
+    if (n == 0)
+        return d;
     while (n % 10 == 0)
         n /= 10;
     const auto res = std::to_chars(d.digits.data(), d.digits.data() + d.digits.size(), n);
