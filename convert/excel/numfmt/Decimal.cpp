@@ -145,32 +145,4 @@ Decimal toDecimal(double value, int shift, int places)
     return toDecimal(toSignificand(value), shift, places);
 }
 
-void roundToDigits(Decimal& d, int keep)
-{
-    if (d.isZero() || keep >= d.count)
-        return;
-    if (keep < 0) {
-        d.count = 0;
-        return;
-    }
-    const bool up = d.digits[static_cast<size_t>(keep)] >= '5';
-    d.count = keep;
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9')
-            --i;
-        if (i < 0) {
-            // All nines (or nothing kept): the value becomes the next power of ten.
-            d.digits[0] = '1';
-            d.count = 1;
-            ++d.exponent;
-            return;
-        }
-        ++d.digits[static_cast<size_t>(i)];
-        d.count = i + 1;
-    }
-    while (d.count > 0 && d.digits[static_cast<size_t>(d.count - 1)] == '0')
-        --d.count;
-}
-
 } // namespace sw::numfmt::detail

@@ -54,7 +54,4 @@ constexpr int kAllPlaces = 1000;
 // The same for a finite `value` >= 0 (zero gives the zero Decimal).
 [[nodiscard]] Decimal toDecimal(double value, int shift = 0, int places = kAllPlaces);
 
-// Keeps the first `keep` significant digits, rounding half away from zero.
-void roundToDigits(Decimal& d, int keep);
-
 } // namespace sw::numfmt::detail

@@ -51,15 +51,15 @@ void appendFixed(const Decimal& d, TextOut& out)
 }
 
 // General's scientific form: as many mantissa digits as fit the width, at least two exponent digits.
-void appendGeneralScientific(const Decimal& d, int width, TextOut& out)
+void appendGeneralScientific(const Significand& sig, int width, TextOut& out)
 {
-    int exp10 = d.exponent - 1;
-    Decimal m = d;
+    int exp10 = sig.exponent - 1;
+    Decimal m;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int expLength = 2 + std::max(2, decimalLength(static_cast<uint64_t>(std::abs(exp10))));
-        m = d;
-        roundToDigits(m, width - expLength - 1);
-        if (m.exponent == d.exponent)
+        const int mantissaDigits = width - expLength - 1;
+        m = toDecimal(sig, 0, mantissaDigits - sig.exponent);
+        if (m.exponent == sig.exponent)
             break;
         exp10 = m.exponent - 1; // 9.999996E+11 rounds to 1E+12
     }
@@ -268,7 +268,7 @@ void appendGeneral(double value, TextOut& out)
             return;
         }
     }
-    appendGeneralScientific(toDecimal(sig), width, out);
+    appendGeneralScientific(sig, width, out);
 }
 
 void appendGeneralSection(const Section& s, double value, TextOut& out)

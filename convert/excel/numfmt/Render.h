@@ -4,6 +4,7 @@
 #include "convert/excel/TextRenderer.h"
 #include "convert/excel/numfmt/FormatCode.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -62,7 +63,15 @@ public:
     [[nodiscard]] std::string_view view() const { return {m_data, m_size}; }
 
 private:
-    void grow(size_t extra);
+    void grow(size_t extra)
+    {
+        const size_t capacity = std::max(m_capacity * 2, m_size + extra);
+        auto heap = std::make_unique<char[]>(capacity);
+        std::memcpy(heap.get(), m_data, m_size);
+        m_heap = std::move(heap);
+        m_data = m_heap.get();
+        m_capacity = capacity;
+    }
 
     // Most pieces are a few bytes: two overlapping fixed-size copies stay inline, where a
     // memcpy of a variable length is a library call costing more than the copy.

@@ -73,33 +73,24 @@ const detail::Format& Renderer::compiled(std::string_view code) const
     return *c.last;
 }
 
+excel::FormatHandle Renderer::cachedHandle(std::string_view code) const
+{
+    return {code, isGeneral(code) ? nullptr : &compiled(code)};
+}
+
 std::string Renderer::renderNumber(double value, std::string_view formatCode, excel::DateSystem dates) const
 {
-    detail::TextOut out;
-    if (isGeneral(formatCode))
-        detail::appendGeneral(value, out);
-    else
-        detail::renderNumber(compiled(formatCode), value, dates, out);
-    return out.str();
+    std::string out;
+    renderNumber(value, cachedHandle(formatCode), dates, out);
+    return out;
 }
 
 std::string Renderer::render(const excel::CellValue& value, std::string_view formatCode,
                              excel::DateSystem dates) const
 {
-    return std::visit(Overloaded{
-                          [](std::monostate) { return std::string(); },
-                          [&](double v) { return renderNumber(v, formatCode, dates); },
-                          [&](const std::string& text) {
-                              if (isGeneral(formatCode))
-                                  return text;
-                              detail::TextOut out;
-                              detail::renderText(compiled(formatCode), text, out);
-                              return out.str();
-                          },
-                          [](bool b) { return std::string(b ? "TRUE" : "FALSE"); },
-                          [](const excel::ErrorCode& e) { return e.code; },
-                      },
-                      value);
+    std::string out;
+    renderInto(value, cachedHandle(formatCode), dates, out);
+    return out;
 }
 
 excel::FormatHandle Renderer::compile(std::string_view formatCode) const

@@ -48,6 +48,8 @@ public:
 
 private:
     const detail::Format& compiled(std::string_view code) const;
+    // A handle on the bounded cache that render() uses, for one call.
+    excel::FormatHandle cachedHandle(std::string_view code) const;
 
     struct Cache;
     std::unique_ptr<Cache> m_cache;

@@ -5,7 +5,6 @@
 // order, a section without a condition taking what the earlier ones left.
 #include "convert/excel/numfmt/Render.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace sw::numfmt::detail {
@@ -83,16 +82,6 @@ void appendSection(const Section& s, double magnitude, bool minus, excel::DateSy
 }
 
 } // namespace
-
-void TextOut::grow(size_t extra)
-{
-    const size_t capacity = std::max(m_capacity * 2, m_size + extra);
-    auto heap = std::make_unique<char[]>(capacity);
-    std::memcpy(heap.get(), m_data, m_size);
-    m_heap = std::move(heap);
-    m_data = m_heap.get();
-    m_capacity = capacity;
-}
 
 void renderNumber(const Format& f, double value, excel::DateSystem dates, TextOut& out)
 {
