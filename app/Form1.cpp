@@ -237,12 +237,12 @@ convert::ConversionOptions Form1::options() const
     o.semicolon = Check3->isChecked();
     o.tableName = Text1->text().toStdString();
     o.delimiter = Text2->text().toStdString();
-    o.readOrder = Option2->isChecked() ? convert::ReadOrder::UpAndDown : convert::ReadOrder::LeftToRight;
+    // The read order (Option1, Option2) is only remembered: every scope reads row by row.
     // "Max Cells" has no control; an absent or unusable value keeps the default limit.
     const std::string maxCells = m_services.settings.read("Max Cells", "");
     try {
-        if (!maxCells.empty() && std::stoll(maxCells) > 0)
-            o.maxCells = std::stoll(maxCells);
+        if (const long long limit = maxCells.empty() ? 0 : std::stoll(maxCells); limit > 0)
+            o.maxCells = limit;
     } catch (const std::exception&) {
         // not a number: the default stays
     }

@@ -19,10 +19,10 @@ public:
     StreamResults(std::ostream& out, std::ostream& err, bool progress) : m_out(out), m_err(err), m_progress(progress) {}
 
     void clear() override {}
-    void append(std::string line) override
+    void append(std::string_view line) override
     {
-        line += "\r\n";
         m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        m_out.write("\r\n", 2);
         if (m_progress && ++m_lines % 10000 == 0)
             showProgress();
     }

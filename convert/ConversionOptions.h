@@ -12,16 +12,12 @@ enum class Scope { None, EntireWorkbook, ActiveSheet, Block };
 // InsertOnly: only INSERT lines. CreateTableThenInsert: a CREATE TABLE line before each table.
 enum class CommandMode { InsertOnly, CreateTableThenInsert };
 
-// Kept with the options; every scope reads row by row whatever it says.
-enum class ReadOrder { LeftToRight, UpAndDown };
-
 struct ConversionOptions {
     Scope scope = Scope::EntireWorkbook;
     CommandMode mode = CommandMode::CreateTableThenInsert;
     bool semicolon = true;         // end every line with ";"
     std::string tableName = "Table1";
     std::string delimiter = "'";   // table and field delimiting text
-    ReadOrder readOrder = ReadOrder::LeftToRight;
     // An area with more cells is refused before its first line: two cells at A1 and XFD1048576
     // describe 17 billion values, hours of output that no one wants.
     int64_t maxCells = kDefaultMaxCells;

@@ -8,19 +8,6 @@
 namespace sw::convert {
 namespace {
 
-// Bottom-right corner of a range, found as its last row's Row and last column's Column.
-struct Corner {
-    int32_t row;
-    int32_t column;
-};
-
-Corner lastCell(const excel::Range& range)
-{
-    const excel::RangeAxis rows = range.Rows();
-    const excel::RangeAxis columns = range.Columns();
-    return {rows.item(rows.count()).Row(), columns.item(columns.count()).Column()};
-}
-
 // 17179869184 as "17,179,869,184".
 std::string withThousands(int64_t number)
 {
@@ -30,32 +17,38 @@ std::string withThousands(int64_t number)
     return digits;
 }
 
-void checkAreaSize(const excel::Worksheet& sheet, int32_t firstRow, int32_t firstColumn, Corner last,
-                   int64_t maxCells)
+void checkAreaSize(const excel::Range& area, int64_t maxCells)
 {
-    const int64_t cells = int64_t{last.row - firstRow + 1} * int64_t{last.column - firstColumn + 1};
+    const int64_t cells = int64_t{area.Rows().count()} * area.Columns().count();
     if (cells <= maxCells)
         return;
-    const std::string area = excel::columnName(firstColumn) + std::to_string(firstRow) + ":" +
-                             excel::columnName(last.column) + std::to_string(last.row);
-    throw AreaTooLargeError("Sheet \"" + sheet.name() + "\": the area " + area + " holds " + withThousands(cells) +
-                            " cells, more than the limit of " + withThousands(maxCells) +
+    throw AreaTooLargeError("Sheet \"" + area.Worksheet().name() + "\": the area " + area.address() + " holds " +
+                            withThousands(cells) + " cells, more than the limit of " + withThousands(maxCells) +
                             ". Convert a block of it instead, or raise the limit.");
 }
 
-// One table: rows firstRow..last.row, columns firstColumn..last.column of the sheet.
-void walkArea(const excel::Worksheet& sheet, int32_t firstRow, int32_t firstColumn, Corner last,
-              const std::string& tableName, const ConversionOptions& options, ResultsSink& results)
+// One table: every cell of `area`, a line per row.
+void walkArea(const excel::Range& area, const std::string& tableName, const ConversionOptions& options,
+              ResultsSink& results)
 {
-    checkAreaSize(sheet, firstRow, firstColumn, last, options.maxCells);
+    checkAreaSize(area, options.maxCells);
+    if (options.mode == CommandMode::CreateTableThenInsert)
+        results.append(FormatCreateTable(tableName, options.delimiter, area.Columns().count(), options.semicolon));
+    const excel::Worksheet& sheet = area.Worksheet();
     std::vector<std::string> texts;
-    for (int32_t row = firstRow; row <= last.row; ++row) {
-        if (row == firstRow && options.mode == CommandMode::CreateTableThenInsert)
-            results.append(FormatCreateTable(tableName, options.delimiter, last.column - firstColumn + 1,
-                                             options.semicolon));
-        sheet.rowTexts(row, firstColumn, last.column, texts);
-        results.append(FormatInsert(tableName, options.delimiter, texts, options.semicolon));
+    std::string line;
+    for (int32_t row = area.Row(); row <= area.lastRow(); ++row) {
+        sheet.rowTexts(row, area.Column(), area.lastColumn(), texts);
+        WriteInsert(line, tableName, options.delimiter, texts, options.semicolon);
+        results.append(line);
     }
+}
+
+// From A1 to the end of the sheet's used range.
+excel::Range fromA1ToUsedEnd(excel::Worksheet& sheet)
+{
+    const excel::Range used = sheet.UsedRange();
+    return excel::Range(sheet, 1, 1, used.lastRow(), used.lastColumn());
 }
 
 } // namespace
@@ -66,11 +59,11 @@ void ConvertEntireWorkbook(excel::Workbook& workbook, const ConversionOptions& o
     if (clear == ClearResults::Yes)
         results.clear();
     for (excel::Worksheet* sheet : workbook.Worksheets()) {
-        const Corner last = lastCell(sheet->UsedRange());
-        if (last.row <= 1 && last.column <= 1)
+        const excel::Range area = fromA1ToUsedEnd(*sheet);
+        if (area.lastRow() <= 1 && area.lastColumn() <= 1)
             continue;
         sheet->Select();
-        walkArea(*sheet, 1, 1, last, options.tableName + "_" + sheet->name(), options, results);
+        walkArea(area, options.tableName + "_" + sheet->name(), options, results);
     }
 }
 
@@ -79,15 +72,13 @@ void ConvertActiveSheet(excel::Workbook& workbook, const ConversionOptions& opti
 {
     if (clear == ClearResults::Yes)
         results.clear();
-    excel::Worksheet& sheet = workbook.ActiveSheet();
-    walkArea(sheet, 1, 1, lastCell(sheet.UsedRange()), options.tableName, options, results);
+    walkArea(fromA1ToUsedEnd(workbook.ActiveSheet()), options.tableName, options, results);
 }
 
 void ConvertBlock(excel::Workbook& /*workbook*/, const excel::Range& block, const ConversionOptions& options,
                   ResultsSink& results)
 {
-    walkArea(block.Worksheet(), block.Row(), block.Column(), lastCell(block), options.tableName, options,
-             results);
+    walkArea(block, options.tableName, options, results);
 }
 
 } // namespace sw::convert

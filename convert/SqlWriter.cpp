@@ -74,10 +74,18 @@ std::string FormatCreateTable(std::string_view tableName, std::string_view delim
 std::string FormatInsert(std::string_view tableName, std::string_view delimiter,
                          const std::vector<std::string>& cellTexts, bool semicolon)
 {
+    std::string line;
+    WriteInsert(line, tableName, delimiter, cellTexts, semicolon);
+    return line;
+}
+
+void WriteInsert(std::string& line, std::string_view tableName, std::string_view delimiter,
+                 const std::vector<std::string>& cellTexts, bool semicolon)
+{
     size_t size = 32 + 2 * (tableName.size() + delimiter.size());
     for (const std::string& text : cellTexts)
         size += text.size() + 3;
-    std::string line;
+    line.clear();
     line.reserve(size);
     line += "INSERT INTO ";
     appendName(line, tableName, delimiter, ClosingDelimiter(delimiter));
@@ -92,7 +100,6 @@ std::string FormatInsert(std::string_view tableName, std::string_view delimiter,
     line += ")";
     if (semicolon)
         line += ";";
-    return line;
 }
 
 } // namespace sw::convert

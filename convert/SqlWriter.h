@@ -23,6 +23,10 @@ namespace sw::convert {
 [[nodiscard]] std::string FormatInsert(std::string_view tableName, std::string_view delimiter,
                                        const std::vector<std::string>& cellTexts, bool semicolon);
 
+// The same line written over `line`, whose capacity a walk reuses from row to row.
+void WriteInsert(std::string& line, std::string_view tableName, std::string_view delimiter,
+                 const std::vector<std::string>& cellTexts, bool semicolon);
+
 // The table or field name between its delimiters. When the delimiter is a quoting character
 // of SQL dialects ("'", "\"", "`" or "["), a closing delimiter inside the name is doubled so
 // that the name cannot end early; other delimiters wrap the name as it is.

@@ -67,7 +67,7 @@ private:
     public:
         explicit Sink(ResultsModel& model) : m_model(model) {}
         void clear() override { m_model.clear(); }
-        void append(std::string line) override { m_model.append(line); }
+        void append(std::string_view line) override { m_model.append(line); }
 
     private:
         ResultsModel& m_model;
