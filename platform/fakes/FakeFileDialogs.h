@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/FileDialogs.h"
+#include "platform/fakes/NextAnswer.h"
 
 #include <deque>
 
@@ -12,20 +13,12 @@ public:
     std::vector<std::string> openFiles(const FileDialogRequest& request) override
     {
         requests.push_back(request);
-        if (openAnswers.empty())
-            return {};
-        auto answer = openAnswers.front();
-        openAnswers.pop_front();
-        return answer;
+        return nextAnswer(openAnswers);
     }
     std::string saveFile(const FileDialogRequest& request) override
     {
         requests.push_back(request);
-        if (saveAnswers.empty())
-            return {};
-        auto answer = saveAnswers.front();
-        saveAnswers.pop_front();
-        return answer;
+        return nextAnswer(saveAnswers);
     }
 
     std::vector<FileDialogRequest> requests;

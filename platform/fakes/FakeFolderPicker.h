@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/FolderPicker.h"
+#include "platform/fakes/NextAnswer.h"
 
 #include <deque>
 #include <utility>
@@ -14,11 +15,7 @@ public:
     std::string browseForFolder(const std::string& prompt, const std::string& initialFolder) override
     {
         requests.emplace_back(prompt, initialFolder);
-        if (answers.empty())
-            return {};
-        std::string answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return nextAnswer(answers);
     }
 
     // (prompt, initial folder) of each request, in order.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/MessageBoxes.h"
+#include "platform/fakes/NextAnswer.h"
 
 #include <deque>
 #include <vector>
@@ -14,12 +15,8 @@ public:
     MessageAnswer show(const MessageRequest& request) override
     {
         shown.push_back(request);
-        if (!answers.empty()) {
-            const MessageAnswer answer = answers.front();
-            answers.pop_front();
-            return answer;
-        }
-        return request.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+        return nextAnswer(answers,
+                          request.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok);
     }
 
     // The texts of the boxes shown, in order.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/TextPrompt.h"
+#include "platform/fakes/NextAnswer.h"
 
 #include <deque>
 #include <vector>
@@ -13,11 +14,7 @@ public:
     std::string ask(const TextPromptRequest& request) override
     {
         requests.push_back(request);
-        if (answers.empty())
-            return {};
-        std::string answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return nextAnswer(answers);
     }
 
     std::vector<TextPromptRequest> requests;

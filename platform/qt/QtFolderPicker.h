@@ -13,7 +13,6 @@ public:
     explicit QtFolderPicker(QWidget* owner = nullptr) : m_owner(owner) {}
     // The window the dialog is modal to.
     void setParent(QWidget* owner) { m_owner = owner; }
-    void setOwner(QWidget* owner) { m_owner = owner; }
 
     std::string browseForFolder(const std::string& prompt, const std::string& initialFolder) override;
 

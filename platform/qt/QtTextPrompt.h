@@ -13,7 +13,6 @@ public:
     explicit QtTextPrompt(QWidget* owner = nullptr) : m_owner(owner) {}
     // The window the dialog is modal to.
     void setParent(QWidget* owner) { m_owner = owner; }
-    void setOwner(QWidget* owner) { m_owner = owner; }
 
     std::string ask(const TextPromptRequest& request) override;
 
