@@ -3,7 +3,6 @@
 #include "convert/excel/numfmt/Renderer.h"
 
 #include <map>
-#include <unordered_map>
 
 namespace sw::xls::detail {
 namespace {
@@ -138,18 +137,11 @@ void readGlobals(std::span<const uint8_t> stream, Globals& globals)
 
     // FORMAT records usually come before the XFs, but codes are resolved at the end anyway;
     // a custom code takes precedence over a built-in id (MS-XLS 2.4.126).
-    std::unordered_map<std::string, uint32_t> index{{"General", 0}};
-    XfFormats& formats = globals.formats;
-    formats.xfCodes.reserve(xfFormatIds.size());
     for (const uint16_t id : xfFormatIds) {
         const auto custom = customFormats.find(id);
-        const std::string code =
-            custom != customFormats.end() && !custom->second.empty() ? custom->second
-                                                                   : std::string(numfmt::builtinFormatCode(id));
-        const auto [at, added] = index.try_emplace(code, static_cast<uint32_t>(formats.codes.size()));
-        if (added)
-            formats.codes.push_back(code);
-        formats.xfCodes.push_back(at->second);
+        globals.formats.addStyle(globals.formats.intern(custom != customFormats.end() && !custom->second.empty()
+                                                            ? std::string_view(custom->second)
+                                                            : numfmt::builtinFormatCode(id)));
     }
 }
 

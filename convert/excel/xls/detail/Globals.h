@@ -3,6 +3,7 @@
 #pragma once
 
 #include "convert/excel/TextRenderer.h"
+#include "convert/excel/common/NumberFormats.h"
 #include "convert/excel/xls/detail/Text.h"
 
 #include <cstdint>
@@ -28,16 +29,12 @@ struct SheetEntry {
     uint8_t visibility = 0; // 0 visible, 1 hidden, 2 very hidden
 };
 
-// Format codes per XF (MS-XLS 2.4.353), each distinct code kept once.
-struct XfFormats {
-    // The code of XF `xf`; General for an XF the workbook lacks.
-    [[nodiscard]] const std::string& code(uint16_t xf) const
-    {
-        return xf < xfCodes.size() ? codes[xfCodes[xf]] : codes[0];
-    }
-
-    std::vector<std::string> codes{"General"};
-    std::vector<uint32_t> xfCodes; // XF index -> index into codes
+// The number format of every XF. Codes come from 16-bit format ids, so there are never more
+// than 65537 distinct ones (General and one per id) and the limit is never reached.
+class XfFormats final : public excel::common::NumberFormats {
+public:
+    static constexpr uint32_t kMaxCodes = 0x10001;
+    XfFormats() : excel::common::NumberFormats(kMaxCodes) {}
 };
 
 struct Globals {

@@ -48,11 +48,24 @@ excel::CellValue XlsWorksheet::value(const StoredCell& cell) const
     return {};
 }
 
-std::string XlsWorksheet::text(const StoredCell& cell) const
+void XlsWorksheet::renderCell(const StoredCell& cell, std::string& out) const
 {
-    if (cell.kind == CellKind::Empty)
-        return {};
-    return m_book.renderer->render(value(cell), m_book.globals.formats.code(cell.xf), m_book.globals.dates);
+    const excel::FormatHandle& format = m_book.format(cell.xf);
+    switch (cell.kind) {
+    case CellKind::Empty:
+        out.clear();
+        break;
+    case CellKind::Number:
+        m_book.renderer->renderNumber(std::bit_cast<double>(cell.payload), format, m_book.globals.dates, out);
+        break;
+    case CellKind::Text:
+        m_book.renderer->renderText(m_book.globals.strings.get(static_cast<uint32_t>(cell.payload)), format,
+                                    m_book.globals.dates, out);
+        break;
+    default:
+        m_book.renderer->renderInto(value(cell), format, m_book.globals.dates, out);
+        break;
+    }
 }
 
 excel::Cell XlsWorksheet::cell(int32_t row, int32_t column) const
@@ -63,17 +76,18 @@ excel::Cell XlsWorksheet::cell(int32_t row, int32_t column) const
         return {};
     excel::Cell result;
     result.value = value(*found);
-    result.numberFormat = m_book.globals.formats.code(found->xf);
-    if (found->kind != CellKind::Empty)
-        result.text = m_book.renderer->render(result.value, result.numberFormat, m_book.globals.dates);
+    result.numberFormat = m_book.globals.formats.code(m_book.globals.formats.codeOfStyle(found->xf));
+    renderCell(*found, result.text);
     return result;
 }
 
 std::string XlsWorksheet::cellText(int32_t row, int32_t column) const
 {
     load();
-    const StoredCell* found = m_cells->find(row, column);
-    return found ? text(*found) : std::string();
+    std::string text;
+    if (const StoredCell* found = m_cells->find(row, column))
+        renderCell(*found, text);
+    return text;
 }
 
 void XlsWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
@@ -86,7 +100,7 @@ void XlsWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn
         if (column > lastColumn)
             break;
         if (column >= firstColumn)
-            texts[static_cast<size_t>(column - firstColumn)] = text(cell);
+            renderCell(cell, texts[static_cast<size_t>(column - firstColumn)]);
     }
 }
 

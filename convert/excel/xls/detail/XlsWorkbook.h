@@ -20,6 +20,12 @@ struct WorkbookData {
     std::vector<uint8_t> stream;
     Globals globals;
     const excel::TextRenderer* renderer = nullptr;
+
+    // The renderer's compiled form of the number format of XF `xf`.
+    [[nodiscard]] const excel::FormatHandle& format(uint16_t xf)
+    {
+        return globals.formats.compiled(globals.formats.codeOfStyle(xf), *renderer);
+    }
 };
 
 // A worksheet whose cells are read from the workbook stream on first use.
@@ -39,7 +45,7 @@ public:
 private:
     void load() const;
     [[nodiscard]] excel::CellValue value(const StoredCell& cell) const;
-    [[nodiscard]] std::string text(const StoredCell& cell) const;
+    void renderCell(const StoredCell& cell, std::string& out) const;
 
     WorkbookData& m_book;
     uint32_t m_offset;
