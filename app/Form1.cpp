@@ -58,6 +58,14 @@ QTreeView* makeList(const char* name, QWidget* parent)
     return list;
 }
 
+// Lays out a frame's controls in one column (QVBoxLayout) or one row (QHBoxLayout).
+template <class Layout> void layOut(QWidget* frame, std::initializer_list<QWidget*> controls)
+{
+    auto* layout = new Layout(frame);
+    for (QWidget* control : controls)
+        layout->addWidget(control);
+}
+
 QHBoxLayout* rowOf(QWidget* a, QWidget* b)
 {
     auto* layout = new QHBoxLayout;
@@ -102,36 +110,28 @@ void Form1::buildLayout()
     PushButton4 = makeControl<QPushButton>("PushButton4", "Co&py Results To Clipboard", this);
 
     Frame4 = makeControl<QGroupBox>("Frame4", "Table Name", this);
-    Text1 = new QLineEdit("Text1", Frame4);
-    Text1->setObjectName("Text1");
-    (new QVBoxLayout(Frame4))->addWidget(Text1);
+    Text1 = makeControl<QLineEdit>("Text1", "Text1", Frame4);
+    layOut<QVBoxLayout>(Frame4, {Text1});
     Frame5 = makeControl<QGroupBox>("Frame5", "Table and Field Delimiting Character", this);
-    Text2 = new QLineEdit("'", Frame5);
-    Text2->setObjectName("Text2");
-    (new QVBoxLayout(Frame5))->addWidget(Text2);
+    Text2 = makeControl<QLineEdit>("Text2", "'", Frame5);
+    layOut<QVBoxLayout>(Frame5, {Text2});
 
     Frame3 = makeControl<QGroupBox>("Frame3", "Options", this);
     Option7 = makeControl<QRadioButton>("Option7", "Use Create Table command with first row followed by Insert command", Frame3);
     Option6 = makeControl<QRadioButton>("Option6", "Use Insert command on all rows", Frame3);
     Check3 = makeControl<QCheckBox>("Check3", "Include ; at the end of each line", Frame3);
-    auto* frame3Layout = new QVBoxLayout(Frame3);
-    for (QWidget* control : std::initializer_list<QWidget*>{Option7, Option6, Check3})
-        frame3Layout->addWidget(control);
+    layOut<QVBoxLayout>(Frame3, {Option7, Option6, Check3});
 
     Frame2 = makeControl<QGroupBox>("Frame2", "Apply Changes To", this);
     Option5 = makeControl<QRadioButton>("Option5", "Block of specific cells", Frame2);
     Option4 = makeControl<QRadioButton>("Option4", "Active sheet", Frame2);
     Option3 = makeControl<QRadioButton>("Option3", "Entire workbook", Frame2);
-    auto* frame2Layout = new QHBoxLayout(Frame2);
-    for (QWidget* control : std::initializer_list<QWidget*>{Option5, Option4, Option3})
-        frame2Layout->addWidget(control);
+    layOut<QHBoxLayout>(Frame2, {Option5, Option4, Option3});
 
     Frame1 = makeControl<QGroupBox>("Frame1", "Read Options", this);
     Option1 = makeControl<QRadioButton>("Option1", "Read Excel File Left to Right", Frame1);
     Option2 = makeControl<QRadioButton>("Option2", "Read Excel File Up and Down", Frame1);
-    auto* frame1Layout = new QHBoxLayout(Frame1);
-    frame1Layout->addWidget(Option1);
-    frame1Layout->addWidget(Option2);
+    layOut<QHBoxLayout>(Frame1, {Option1, Option2});
 
     // The design state, which stays where a stored setting matches no choice.
     Option1->setChecked(true);
@@ -190,22 +190,19 @@ void Form1::connectHandlers()
 
 void Form1::watchMouseMoves()
 {
+    const QList<QWidget*> buttons = {PushButton1, PushButton2, PushButton3, PushButton4,
+                                     PushButton5, PushButton7, PushButton8, PushButton9};
     // Mouse tracking makes moves arrive without a button held.
-    QList<QWidget*> watched = {this, ListView1->viewport(), ListView2->viewport()};
-    for (QWidget* control : std::initializer_list<QWidget*>{PushButton1, PushButton2, PushButton3, PushButton4, PushButton5,
-                                                           PushButton7, PushButton8, PushButton9, Frame1, Frame2, Frame3,
-                                                           Frame4, Frame5, Option1, Option2, Option3, Option4, Option5,
-                                                           Option6, Option7})
-        watched.append(control);
+    const QList<QWidget*> watched = QList<QWidget*>{this, ListView1->viewport(), ListView2->viewport()} + buttons +
+                                    QList<QWidget*>{Frame1, Frame2, Frame3, Frame4, Frame5, Option1, Option2,
+                                                    Option3, Option4, Option5, Option6, Option7};
     for (QWidget* widget : watched) {
         widget->setMouseTracking(true);
         widget->installEventFilter(this);
     }
     // A move over a button, which buttons ignore, must not go on to the window and undo the
     // hand; over the text boxes and the check box the pointer stays as it was.
-    for (QWidget* stops : std::initializer_list<QWidget*>{PushButton1, PushButton2, PushButton3, PushButton4,
-                                                          PushButton5, PushButton7, PushButton8, PushButton9, Text1,
-                                                          Text2, Check3})
+    for (QWidget* stops : buttons + QList<QWidget*>{Text1, Text2, Check3})
         stops->setAttribute(Qt::WA_NoMousePropagation);
 }
 

@@ -26,9 +26,6 @@ class QPushButton;
 class QRadioButton;
 class QTreeView;
 
-namespace sw::app {
-
-}
 namespace sw::inputs {
 class InputList;
 }

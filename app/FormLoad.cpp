@@ -119,17 +119,11 @@ bool Form1::Form_Load()
 
     std::string include;
     trap.step(152, [&] { include = settings.read("Include", "True"); });
-    if (trap.test(154, [&] { return include == "True"; })) {
-        trap.step(156, [&] {
-            Check3->setChecked(true);
-            Check3_Click();
-        });
-    } else {
-        trap.step(158, [&] {
-            Check3->setChecked(false);
-            Check3_Click();
-        });
-    }
+    const bool includeSemicolon = trap.test(154, [&] { return include == "True"; });
+    trap.step(includeSemicolon ? 156 : 158, [&] {
+        Check3->setChecked(includeSemicolon);
+        Check3_Click();
+    });
 
     if (trap.test(160, [&] { return storedNumber(settings, "Type", "1") == 1; }))
         trap.step(162, [&] { choose(Option3, &Form1::Option3_Click, this); });

@@ -68,10 +68,11 @@ void RecordSampleList(platform::SettingsStore& settings, const std::string& prog
 bool ListHasItem(const inputs::InputList& list, const std::string& text)
 {
     const QString wanted = QString::fromStdString(text);
-    bool found = false;
-    for (int32_t row = 1; row <= list.count(); ++row)
-        found = found || list.text(row) == wanted;
-    return found;
+    for (int32_t row = 1; row <= list.count(); ++row) {
+        if (list.text(row) == wanted)
+            return true;
+    }
+    return false;
 }
 
 void LoadSampleFiles(inputs::InputList& list, SampleServices& services)

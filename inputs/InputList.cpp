@@ -39,14 +39,13 @@ QStringList toQt(const std::vector<std::string>& paths)
 } // namespace
 
 InputList::InputList(InputListServices services, QTreeView* listView, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_view(listView)
+    : QObject(parent), m_services(std::move(services)), m_view(listView), m_dragPointer(Qt::ClosedHandCursor)
 {
+    const QPixmap picture(QString::fromStdString(m_services.programFolder + "/drag.ico"));
+    if (!picture.isNull())
+        m_dragPointer = QCursor(picture);
     m_view->setModel(&m_model);
     m_view->setToolTip(kInputListToolTip);
-    m_view->setRootIsDecorated(false);
-    m_view->setUniformRowHeights(true);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     // Rows are never dragged out of the list as data; reordering is done by the mouse handlers.
     m_view->setDragEnabled(false);
     m_view->setAcceptDrops(true);
@@ -198,8 +197,7 @@ void InputList::ListView1_MouseDown(const QPoint& position)
 void InputList::ListView1_ItemClick(int row)
 {
     m_draggedRow = QPersistentModelIndex(m_model.index(row));
-    const QPixmap picture(QString::fromStdString(m_services.programFolder + "/drag.ico"));
-    m_view->viewport()->setCursor(picture.isNull() ? QCursor(Qt::ClosedHandCursor) : QCursor(picture));
+    m_view->viewport()->setCursor(m_dragPointer);
 }
 
 void InputList::ListView1_MouseMove(const QPoint& position)

@@ -12,6 +12,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TextPrompt.h"
 
+#include <QCursor>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPoint>
@@ -105,6 +106,7 @@ private:
     InputListModel m_model;
     InputRowsView m_rows{m_model};
     bool m_dragActive = false;
+    QCursor m_dragPointer; // drag.ico from the program's folder, or a closed hand without it
     // Follows its row through inserts and removals and becomes invalid when the row goes.
     QPersistentModelIndex m_draggedRow;
 };

@@ -38,8 +38,10 @@ QString cellText(const QAbstractItemModel& list, int row, int column)
 QString ListClipboardText(const QAbstractItemModel& list)
 {
     const int columns = list.columnCount();
+    // Every column but the last is padded to its widest cell; the last one's padding would be
+    // trimmed with the line's trailing spaces, so it is neither measured nor written.
     std::vector<qsizetype> widths;
-    for (int column = 0; column < columns; ++column) {
+    for (int column = 0; column + 1 < columns; ++column) {
         qsizetype width = 0;
         for (int row = 0; row < list.rowCount(); ++row)
             width = std::max(width, characterCount(cellText(list, row, column)));
@@ -54,7 +56,8 @@ QString ListClipboardText(const QAbstractItemModel& list)
         for (int column = 0; column < columns; ++column) {
             const QString cell = cellText(list, row, column);
             text += cell;
-            text += QString(std::max<qsizetype>(0, widths[static_cast<size_t>(column)] - characterCount(cell)), ' ');
+            if (column + 1 < columns)
+                text += QString(std::max<qsizetype>(0, widths[static_cast<size_t>(column)] - characterCount(cell)), ' ');
             text += '\t';
         }
         if (columns > 0)

@@ -80,9 +80,4 @@ void ResultsModel::setHeading(const QString& heading)
     emit headerDataChanged(Qt::Horizontal, 0, 0);
 }
 
-size_t ResultsModel::memoryUsed() const
-{
-    return m_text.capacity() + m_starts.capacity() * sizeof(uint64_t);
-}
-
 } // namespace sw::results

@@ -34,8 +34,6 @@ public:
 
     // The UTF-8 text of a published line (0-based).
     [[nodiscard]] std::string_view line(int row) const;
-    // Bytes held for the lines, for the benchmark.
-    [[nodiscard]] size_t memoryUsed() const;
 
 private:
     std::string m_text;             // every line, back to back
