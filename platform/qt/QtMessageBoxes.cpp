@@ -1,22 +1,16 @@
 #include "platform/qt/QtMessageBoxes.h"
 
-#include <QApplication>
+#include "platform/qt/DialogTexts.h"
+
 #include <QMessageBox>
-#include <QRegularExpression>
 
 namespace sw::platform::qt {
 
 MessageAnswer QtMessageBoxes::show(const MessageRequest& request)
 {
-    // The texts use CR LF and lone CR as line breaks; Qt breaks lines at LF only.
-    QString text = QString::fromStdString(request.text);
-    text.replace(QRegularExpression("\r\n?"), "\n");
-    const QString title =
-        request.title.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(request.title);
-
     QMessageBox box(m_parent);
-    box.setWindowTitle(title);
-    box.setText(text);
+    box.setWindowTitle(titleOrProgramName(request.title));
+    box.setText(withLfBreaks(request.text));
     switch (request.icon) {
     case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;

@@ -13,6 +13,7 @@
 #include "platform/fakes/FakeProcessProbe.h"
 #include "platform/fakes/FakeSettingsStore.h"
 #include "platform/fakes/FakeShell.h"
+#include "tests/support/ScriptedBlockPrompt.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -39,16 +40,7 @@ QT_END_NAMESPACE
 
 namespace sw::app::testing_support {
 
-class ScriptedBlockPrompt final : public excel::BlockPrompt {
-public:
-    std::optional<std::string> askForBlock(std::string_view, excel::Workbook&) override
-    {
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::deque<std::optional<std::string>> answers;
-};
+using test::ScriptedBlockPrompt;
 
 class NoServer final : public excel::Server {
 public:

@@ -5,6 +5,7 @@
 #include "platform/fakes/FakeMessageBoxes.h"
 #include "platform/fakes/FakePointer.h"
 #include "platform/fakes/FakeProcessProbe.h"
+#include "tests/support/ScriptedBlockPrompt.h"
 
 #include <deque>
 #include <gmock/gmock.h>
@@ -24,19 +25,7 @@ public:
     std::vector<std::string> paths;
 };
 
-// Answers block prompts from a queue: a reference text, or none for Cancel.
-class ScriptedBlockPrompt final : public excel::BlockPrompt {
-public:
-    std::optional<std::string> askForBlock(std::string_view prompt, excel::Workbook& workbook) override
-    {
-        asked.push_back(std::string(prompt) + " in " + workbook.name());
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::deque<std::optional<std::string>> answers;
-    std::vector<std::string> asked;
-};
+using test::ScriptedBlockPrompt;
 
 std::string report(const std::string& description, int line)
 {

@@ -1,5 +1,6 @@
 // The path tests, ListFiles and CollectFolderFiles, on temporary trees and in memory.
 #include "inputs/folders/AddFolder.h"
+#include "platform/fakes/FakeFolderPicker.h"
 
 #include "MemoryFileSystem.h"
 #include "TempTree.h"
@@ -195,23 +196,14 @@ TEST(CollectFolderFiles, RootEntriesGiveSingleSeparators)
 
 TEST(BrowseForFolder, StartsAtAnExistingInitialFolderOnly)
 {
-    struct Picker final : platform::FolderPicker {
-        std::string browseForFolder(const std::string& prompt, const std::string& initialFolder) override
-        {
-            seen.emplace_back(prompt, initialFolder);
-            return answer;
-        }
-        std::vector<std::pair<std::string, std::string>> seen;
-        std::string answer;
-    } picker;
+    platform::fakes::FakeFolderPicker picker; // cancels once its answers are used up
     TempTree tree;
 
-    picker.answer = std::string("/data\0junk", 10);
+    picker.answers = {std::string("/data\0junk", 10)};
     EXPECT_EQ(BrowseForFolder(picker, "Please select folder:", tree.root()), "/data");
-    picker.answer = "";
     EXPECT_EQ(BrowseForFolder(picker, "Please select folder:", tree.path("missing")), "");
     EXPECT_EQ(BrowseForFolder(picker, "Please select folder:", ""), "");
-    EXPECT_THAT(picker.seen, ElementsAre(std::pair<std::string, std::string>("Please select folder:", tree.root()),
+    EXPECT_THAT(picker.requests, ElementsAre(std::pair<std::string, std::string>("Please select folder:", tree.root()),
                                          std::pair<std::string, std::string>("Please select folder:", ""),
                                          std::pair<std::string, std::string>("Please select folder:", "")));
 }
