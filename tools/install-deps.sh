@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, when any is missing; with
+# arguments, the packages named instead (for the screenshot and sample tools).
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev
-  libzip-dev libexpat1-dev libgsf-1-dev libcli11-dev
-  libgtest-dev libgmock-dev libsqlite3-dev
-  postgresql libpq-dev
-  clang-14 libclang-rt-14-dev
-)
+if (($#)); then
+  packages=("$@")
+else
+  packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev libgl-dev
+    libzip-dev libexpat1-dev libgsf-1-dev libcli11-dev
+    libgtest-dev libgmock-dev libsqlite3-dev
+    postgresql libpq-dev
+    clang-14 libclang-rt-14-dev
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

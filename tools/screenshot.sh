@@ -9,14 +9,7 @@ shift || true
 build="$root/build/release"
 
 "$root/tools/install-deps.sh"
-missing=()
-for p in xvfb x11-apps netpbm; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/tools/install-deps.sh" xvfb x11-apps netpbm
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSW_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target sheetwright
 

@@ -8,16 +8,7 @@ out="$root/samples"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-packages=(gcc libxlsxwriter-dev libreoffice-calc-nogui)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/tools/install-deps.sh" gcc libxlsxwriter-dev libreoffice-calc-nogui
 
 gcc -O2 -Wall -Wextra -o "$work/make_samples" "$root/tools/samples/make_samples.c" $(pkg-config --cflags --libs xlsxwriter)
 mkdir -p "$out"
