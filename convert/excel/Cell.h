@@ -29,9 +29,4 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-[[nodiscard]] inline bool isEmpty(const CellValue& value)
-{
-    return std::holds_alternative<std::monostate>(value);
-}
-
 } // namespace sw::excel

@@ -7,7 +7,6 @@
 #include "convert/excel/csv/detail/TextSheet.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,11 +21,6 @@ using detail::Encoding;
 
 constexpr size_t kPieceSize = 64 * 1024;
 constexpr size_t kMaxTabNameCharacters = 31;
-
-std::string fileName(const std::string& path)
-{
-    return std::filesystem::path(path).filename().string();
-}
 
 // The file name without extension, cut to the 31 characters a tab name holds (whole UTF-8
 // characters are kept).
@@ -89,7 +83,8 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path)
     char start[3] = {};
     file.read(start, sizeof start);
     const detail::DetectedEncoding detected = detail::detectEncoding({start, static_cast<size_t>(file.gcount())});
-    const char delimiter = (excel::common::lowerExtension(path) == ".tsv" || excel::common::lowerExtension(path) == ".txt") ? '\t' : ',';
+    const std::string extension = excel::common::lowerExtension(path);
+    const char delimiter = extension == ".tsv" || extension == ".txt" ? '\t' : ',';
 
     auto fields = std::make_unique<detail::FieldStore>();
     // The file's size is only a hint for the text buffer: the UTF-8 is about as long.
@@ -101,7 +96,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path)
         readFile(file, path, Encoding::Windows1252, 0, delimiter, *fields);
     }
     return std::make_unique<detail::TextWorkbook>(
-        fileName(path), std::make_unique<detail::TextWorksheet>(sheetName(path), std::move(fields)));
+        excel::common::fileNameOf(path), std::make_unique<detail::TextWorksheet>(sheetName(path), std::move(fields)));
 }
 
 } // namespace

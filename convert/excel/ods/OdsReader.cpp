@@ -1,6 +1,7 @@
 #include "convert/excel/ods/OdsReader.h"
 
 #include "convert/excel/ServerError.h"
+#include "convert/excel/common/TabbedWorkbook.h"
 #include "convert/excel/common/ZipPackage.h"
 #include "convert/excel/ods/detail/ContentParser.h"
 #include "convert/excel/ods/detail/OdsWorkbook.h"
@@ -34,8 +35,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
     if (content.tables.empty())
         throw FileError("it has no tables");
 
-    auto book = std::make_unique<detail::OdsWorkbook>(std::filesystem::path(path).filename().string(),
-                                                      std::move(texts));
+    auto book = std::make_unique<detail::OdsWorkbook>(excel::common::fileNameOf(path), std::move(texts));
     for (detail::Table& table : content.tables)
         book->addWorksheet(std::move(table.name), std::move(table.cells));
     if (const auto active = detail::readActiveTable(package))

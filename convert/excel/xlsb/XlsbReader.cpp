@@ -1,6 +1,5 @@
 #include "convert/excel/xlsb/XlsbReader.h"
 
-#include "convert/excel/ServerError.h"
 #include "convert/excel/common/TabbedWorkbook.h"
 #include "convert/excel/xlsb/detail/Globals.h"
 #include "convert/excel/xlsb/detail/Package.h"
@@ -10,7 +9,6 @@
 #include <array>
 #include <fstream>
 #include <map>
-#include <new>
 
 namespace sw::xlsb {
 namespace {

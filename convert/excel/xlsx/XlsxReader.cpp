@@ -11,7 +11,6 @@
 #include <charconv>
 #include <fstream>
 #include <map>
-#include <new>
 
 namespace sw::xlsx {
 namespace {

@@ -22,18 +22,6 @@ std::string_view TextPool::get(uint32_t id) const
 
 void CellRuns::addCells(int32_t column, int32_t columnCount, const StoredCell& cell)
 {
-    // Neighbours that show the same stored cell join one run.
-    if (m_pendingRuns > 0) {
-        ColumnRun& last = m_columnRuns.back();
-        if (last.cell == m_cells.size() - 1 && last.firstColumn + last.count == column) {
-            const StoredCell& previous = m_cells.back();
-            if (previous.kind == cell.kind && previous.number == cell.number && previous.value == cell.value &&
-                previous.text == cell.text && previous.dateTime == cell.dateTime) {
-                last.count += columnCount;
-                return;
-            }
-        }
-    }
     if (m_cells.size() >= UINT32_MAX)
         throw std::length_error("too many cells");
     m_cells.push_back(cell);

@@ -27,7 +27,6 @@ enum class CellKind : uint8_t { Number, Bool, Text, Error };
 // One cell with content: its value and the text it displays.
 struct StoredCell {
     CellKind kind = CellKind::Text;
-    bool dateTime = false; // a date or time value (a number)
     double number = 0;     // Number: the value; Bool: 0 or 1
     uint32_t value = 0;    // Text, Error: pool id of the string value or error code
     uint32_t text = 0;     // pool id of the displayed text

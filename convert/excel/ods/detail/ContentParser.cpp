@@ -25,10 +25,7 @@ constexpr uint64_t kMaxRepeatedSpaces = uint64_t{64} << 20;
 // Row and column numbers are counted no further than this, so repeats cannot overflow.
 constexpr int64_t kCountLimit = int64_t{1} << 40;
 
-const char* attribute(const char** attributes, const char* uri, std::string_view local)
-{
-    return excel::common::attribute(attributes, uri, local);
-}
+using excel::common::attribute;
 
 std::optional<std::string> copyAttribute(const char** attributes, const char* uri, std::string_view local)
 {
@@ -285,7 +282,6 @@ private:
                 badValue("date-value", m_cell.dateValue);
             cell.kind = CellKind::Number;
             cell.number = *serial;
-            cell.dateTime = true;
             fallbackFormat = *serial == std::floor(*serial) ? "yyyy-mm-dd" : "yyyy-mm-dd hh:mm:ss";
         } else if (type == "time") {
             const auto days = m_cell.timeValue ? parseDuration(*m_cell.timeValue) : std::nullopt;
@@ -293,7 +289,6 @@ private:
                 badValue("time-value", m_cell.timeValue);
             cell.kind = CellKind::Number;
             cell.number = *days;
-            cell.dateTime = true;
             fallbackFormat = "[h]:mm:ss";
         } else if (type == "boolean") {
             const auto value = m_cell.booleanValue ? parseBoolean(*m_cell.booleanValue) : std::nullopt;

@@ -1,7 +1,5 @@
 #include "convert/excel/ods/detail/OdsWorkbook.h"
 
-#include "convert/excel/ServerError.h"
-
 #include <algorithm>
 
 namespace sw::ods::detail {

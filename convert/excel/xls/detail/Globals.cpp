@@ -20,7 +20,7 @@ SheetEntry readBoundSheet(const Record& record, const Globals& globals)
     ByteReader reader(record);
     SheetEntry entry;
     entry.offset = reader.u32();
-    entry.visibility = reader.u8() & 0x03;
+    reader.skip(1); // visibility: hidden sheets are read like the others
     switch (reader.u8()) {
     case 0x00:
         entry.kind = SheetKind::Worksheet; // or dialog sheet

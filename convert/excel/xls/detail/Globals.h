@@ -26,7 +26,6 @@ struct SheetEntry {
     std::string name;
     uint32_t offset = 0; // stream offset of the sheet's BOF
     SheetKind kind = SheetKind::Worksheet;
-    uint8_t visibility = 0; // 0 visible, 1 hidden, 2 very hidden
 };
 
 // The number format of every XF. Codes come from 16-bit format ids, so there are never more

@@ -88,7 +88,6 @@ public:
     std::span<const uint8_t> bytes(size_t count);
     void skip(size_t count) { (void)bytes(count); }
     [[nodiscard]] size_t remaining() const { return m_record.data.size() - m_at; }
-    [[nodiscard]] size_t position() const { return m_at; }
     [[nodiscard]] const Record& record() const { return m_record; }
 
 private:

@@ -40,7 +40,6 @@ class StringTable {
 public:
     uint32_t add(std::string_view text);
     [[nodiscard]] std::string_view get(uint32_t id) const;
-    [[nodiscard]] size_t size() const { return m_ends.size(); }
 
 private:
     std::string m_bytes;

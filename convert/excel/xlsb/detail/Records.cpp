@@ -2,7 +2,6 @@
 
 #include "convert/excel/common/Utf8.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 

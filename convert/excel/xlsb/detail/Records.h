@@ -74,7 +74,6 @@ public:
     // The next record; false at the end of the part. Throws FileError for a header cut
     // short, a type or size field longer than MS-XLSB allows, or a payload past the end.
     bool next(Record& record);
-    [[nodiscard]] const std::string& part() const { return m_part; }
 
 private:
     // Makes `count` bytes from m_at available; false when the part ends first.
@@ -98,7 +97,6 @@ public:
     uint8_t u8();
     uint16_t u16();
     uint32_t u32();
-    int32_t i32() { return static_cast<int32_t>(u32()); }
     double f64();
     void skip(size_t count);
     // XLWideString (MS-XLSB 2.5.168): a 4-byte count of UTF-16 code units, then the units;

@@ -1,7 +1,6 @@
 #include "convert/excel/xlsb/detail/SheetReader.h"
 
 #include "convert/excel/Cell.h"
-#include "convert/excel/Range.h"
 #include "convert/excel/xlsb/detail/Records.h"
 
 #include <cstring>

@@ -67,7 +67,6 @@ public:
     {
         addSheet(std::make_unique<XlsbWorksheet>(*m_data, std::move(name), std::move(part)));
     }
-    [[nodiscard]] WorkbookData& data() { return *m_data; }
 
 private:
     std::unique_ptr<WorkbookData> m_data;

@@ -1,7 +1,6 @@
 #include "convert/excel/xlsx/detail/CellStore.h"
 
 #include "convert/excel/xlsx/detail/Values.h"
-#include "convert/excel/xlsx/detail/Xml.h"
 
 #include <algorithm>
 #include <cstring>

@@ -18,7 +18,6 @@ enum class CellKind : uint8_t {
     Error,    // one word: string id of the error code
     Decimal0, // Decimal0 + s: one word, an int32 mantissa m for the value m / 10^s (s <= 9)
 };
-inline constexpr int kDecimalScales = 10;
 
 struct StoredCell {
     int32_t column = 0;
@@ -29,10 +28,6 @@ struct StoredCell {
 
 [[nodiscard]] uint64_t doubleBits(double value);
 [[nodiscard]] double cellNumber(const StoredCell& cell); // for Double and Decimal kinds
-[[nodiscard]] inline bool isNumber(CellKind kind)
-{
-    return kind == CellKind::Double || kind >= CellKind::Decimal0;
-}
 
 class CellStore {
 public:

@@ -99,7 +99,6 @@ public:
         } else if (name.local == "si" && m_inItem) {
             decodeEscapes(m_text);
             m_strings.add(m_text);
-            ++m_count;
             m_inItem = false;
         }
     }
@@ -110,15 +109,12 @@ public:
             m_text += text;
     }
 
-    [[nodiscard]] uint32_t count() const { return m_count; }
-
 private:
     StringStore& m_strings;
     std::string m_text;
     bool m_inItem = false;
     bool m_capture = false;
     int m_phonetic = 0;
-    uint32_t m_count = 0;
 };
 
 } // namespace
@@ -132,9 +128,10 @@ void readStyles(const ZipPackage& package, const std::string& part, NumberFormat
 
 uint32_t readSharedStrings(const ZipPackage& package, const std::string& part, StringStore& strings)
 {
+    const size_t before = strings.size();
     SharedStringsHandler handler(strings);
     parsePart(package, part, handler);
-    return handler.count();
+    return static_cast<uint32_t>(strings.size() - before);
 }
 
 } // namespace sw::xlsx::detail
