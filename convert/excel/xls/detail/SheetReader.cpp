@@ -1,6 +1,7 @@
 #include "convert/excel/xls/detail/SheetReader.h"
 
 #include "convert/excel/Cell.h"
+#include "convert/excel/common/BiffValues.h"
 
 #include <bit>
 
@@ -8,11 +9,6 @@ namespace sw::xls::detail {
 namespace {
 
 constexpr uint16_t kBofChart = 0x0020;
-
-uint64_t doubleBits(double value)
-{
-    return std::bit_cast<uint64_t>(value);
-}
 
 // Reads the parts that every cell record starts with (MS-XLS 2.5.19 Cell): row, column, XF.
 struct CellHeader {
@@ -105,7 +101,7 @@ void SheetBuilder::readMulRk(const Record& record)
         const uint16_t xf = reader.u16();
         const uint32_t rk = reader.u32();
         const int32_t column = checkedColumn(record, static_cast<uint16_t>(std::min<size_t>(first + i, 0xFFFF)));
-        add({row + 1, column, xf}, CellKind::Number, doubleBits(rkValue(rk)));
+        add({row + 1, column, xf}, CellKind::Number, std::bit_cast<uint64_t>(excel::common::rkValue(rk)));
     }
 }
 
@@ -189,13 +185,13 @@ void SheetBuilder::read(RecordReader& records, const Record& record)
     case record::kNumber: {
         ByteReader reader(record);
         const CellHeader at = readHeader(reader);
-        add(at, CellKind::Number, doubleBits(reader.f64()));
+        add(at, CellKind::Number, std::bit_cast<uint64_t>(reader.f64()));
         break;
     }
     case record::kRk: {
         ByteReader reader(record);
         const CellHeader at = readHeader(reader);
-        add(at, CellKind::Number, doubleBits(rkValue(reader.u32())));
+        add(at, CellKind::Number, std::bit_cast<uint64_t>(excel::common::rkValue(reader.u32())));
         break;
     }
     case record::kMulRk:
@@ -246,37 +242,10 @@ void SheetBuilder::read(RecordReader& records, const Record& record)
 
 } // namespace
 
-double rkValue(uint32_t rk)
+std::string_view errorText(uint8_t code)
 {
-    double value = 0;
-    if (rk & 0x02) {
-        value = static_cast<double>(static_cast<int32_t>(rk) >> 2); // fInt: a signed 30-bit integer
-    } else {
-        value = std::bit_cast<double>(static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32);
-    }
-    return (rk & 0x01) ? value / 100 : value; // fX100
-}
-
-const char* errorText(uint8_t code)
-{
-    switch (code) {
-    case 0x00:
-        return "#NULL!";
-    case 0x07:
-        return "#DIV/0!";
-    case 0x0F:
-        return "#VALUE!";
-    case 0x17:
-        return "#REF!";
-    case 0x1D:
-        return "#NAME?";
-    case 0x24:
-        return "#NUM!";
-    case 0x2B:
-        return "#GETTING_DATA";
-    default:
-        return "#N/A";
-    }
+    const std::string_view text = excel::common::errorText(code);
+    return text.empty() ? "#N/A" : text;
 }
 
 void readSheet(std::span<const uint8_t> stream, uint32_t offset, Globals& globals, CellStore& cells)

@@ -5,6 +5,7 @@
 #include "convert/excel/xls/detail/Globals.h"
 
 #include <span>
+#include <string_view>
 
 namespace sw::xls::detail {
 
@@ -13,10 +14,7 @@ namespace sw::xls::detail {
 // is not trusted: the cells found make the bounds. Throws FileError for damaged records.
 void readSheet(std::span<const uint8_t> stream, uint32_t offset, Globals& globals, CellStore& cells);
 
-// The value of an RK number (MS-XLS 2.5.218 RkNumber).
-[[nodiscard]] double rkValue(uint32_t rk);
-
 // "#DIV/0!" for 0x07 and so on (MS-XLS 2.5.10 BErr); "#N/A" for bytes that are none.
-[[nodiscard]] const char* errorText(uint8_t code);
+[[nodiscard]] std::string_view errorText(uint8_t code);
 
 } // namespace sw::xls::detail

@@ -43,7 +43,7 @@ excel::CellValue XlsWorksheet::value(const StoredCell& cell) const
     case CellKind::Text:
         return std::string(m_book.globals.strings.get(static_cast<uint32_t>(cell.payload)));
     case CellKind::Error:
-        return excel::ErrorCode{errorText(static_cast<uint8_t>(cell.payload))};
+        return excel::ErrorCode{std::string(errorText(static_cast<uint8_t>(cell.payload)))};
     }
     return {};
 }

@@ -1,16 +1,8 @@
 #include "convert/excel/xlsb/detail/CellStore.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace sw::xlsb::detail {
-
-double StoredCell::number() const
-{
-    double value = 0;
-    std::memcpy(&value, &m_payload, sizeof value);
-    return value;
-}
 
 void CellStore::add(const StoredCell& cell)
 {

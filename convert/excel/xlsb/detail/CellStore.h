@@ -2,6 +2,7 @@
 // index, and an 8-byte value; kept in row and column order for lookups.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -30,7 +31,7 @@ public:
     [[nodiscard]] CellKind kind() const { return static_cast<CellKind>((m_head >> 14) & 0x7); }
     [[nodiscard]] uint32_t format() const { return m_head >> 17; } // index into NumberFormats
     [[nodiscard]] uint64_t payload() const { return m_payload; }
-    [[nodiscard]] double number() const;
+    [[nodiscard]] double number() const { return std::bit_cast<double>(m_payload); }
 
     // Row, then column.
     [[nodiscard]] bool before(const StoredCell& other) const

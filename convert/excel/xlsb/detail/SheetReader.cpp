@@ -3,31 +3,10 @@
 #include "convert/excel/Cell.h"
 #include "convert/excel/xlsb/detail/Records.h"
 
-#include <cstring>
+#include <bit>
 
 namespace sw::xlsb::detail {
 namespace {
-
-// RkNumber (MS-XLSB 2.5.122): bit 0 divides by 100, bit 1 says the upper 30 bits are a
-// signed integer rather than the upper 30 bits of a double.
-double rkValue(uint32_t rk)
-{
-    double value = 0;
-    if ((rk & 2) != 0) {
-        value = static_cast<double>(static_cast<int32_t>(rk) >> 2);
-    } else {
-        const uint64_t bits = static_cast<uint64_t>(rk & 0xfffffffcu) << 32;
-        std::memcpy(&value, &bits, sizeof value);
-    }
-    return (rk & 1) != 0 ? value / 100 : value;
-}
-
-uint64_t bitsOf(double value)
-{
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 bool isShort(uint32_t type)
 {
@@ -93,12 +72,12 @@ private:
             break;
         case rt::CellRk:
         case rt::ShortRk:
-            store(CellKind::Number, bitsOf(rkValue(fields.u32())));
+            store(CellKind::Number, std::bit_cast<uint64_t>(excel::common::rkValue(fields.u32())));
             break;
         case rt::CellReal:
         case rt::ShortReal:
         case rt::FmlaNum:
-            store(CellKind::Number, bitsOf(fields.f64()));
+            store(CellKind::Number, std::bit_cast<uint64_t>(fields.f64()));
             break;
         case rt::CellBool:
         case rt::ShortBool:
@@ -146,30 +125,6 @@ private:
 };
 
 } // namespace
-
-std::string_view errorText(uint8_t code)
-{
-    switch (code) {
-    case 0x00:
-        return "#NULL!";
-    case 0x07:
-        return "#DIV/0!";
-    case 0x0f:
-        return "#VALUE!";
-    case 0x17:
-        return "#REF!";
-    case 0x1d:
-        return "#NAME?";
-    case 0x24:
-        return "#NUM!";
-    case 0x2a:
-        return "#N/A";
-    case 0x2b:
-        return "#GETTING_DATA";
-    default:
-        return {};
-    }
-}
 
 void readSheetPart(ByteSource& source, const std::string& part, const SheetContext& context, CellStore& cells,
                    StringPool& inlineStrings)

@@ -2,6 +2,7 @@
 // records between BrtBeginSheetData and BrtEndSheetData) into a CellStore.
 #pragma once
 
+#include "convert/excel/common/BiffValues.h"
 #include "convert/excel/common/ByteSource.h"
 #include "convert/excel/xlsb/detail/CellStore.h"
 #include "convert/excel/xlsb/detail/Globals.h"
@@ -29,6 +30,6 @@ void readSheetPart(ByteSource& source, const std::string& part, const SheetConte
 
 // The text of a BErr byte (MS-XLSB 2.5.97.2), e.g. "#DIV/0!" for 0x07; empty for a byte that
 // is none.
-[[nodiscard]] std::string_view errorText(uint8_t code);
+using excel::common::errorText;
 
 } // namespace sw::xlsb::detail

@@ -3,7 +3,7 @@
 #include "convert/excel/xlsx/detail/Values.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 namespace sw::xlsx::detail {
 namespace {
@@ -29,20 +29,10 @@ int valueWords(CellKind kind)
 
 } // namespace
 
-uint64_t doubleBits(double value)
-{
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 double cellNumber(const StoredCell& cell)
 {
-    if (cell.kind == CellKind::Double) {
-        double value = 0;
-        std::memcpy(&value, &cell.payload, sizeof value);
-        return value;
-    }
+    if (cell.kind == CellKind::Double)
+        return std::bit_cast<double>(cell.payload);
     return decimalValue({static_cast<int32_t>(static_cast<uint32_t>(cell.payload)),
                          static_cast<int>(cell.kind) - static_cast<int>(CellKind::Decimal0)});
 }

@@ -26,7 +26,6 @@ struct StoredCell {
     uint64_t payload = 0; // by kind: double bits, 0/1, string id, or mantissa as uint32
 };
 
-[[nodiscard]] uint64_t doubleBits(double value);
 [[nodiscard]] double cellNumber(const StoredCell& cell); // for Double and Decimal kinds
 
 class CellStore {

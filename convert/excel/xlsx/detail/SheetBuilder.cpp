@@ -7,15 +7,11 @@
 #include "convert/excel/xlsx/detail/Xml.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 
 namespace sw::xlsx::detail {
 namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 std::optional<uint32_t> parseUnsigned(std::string_view text)
 {
@@ -28,10 +24,7 @@ std::optional<uint32_t> parseUnsigned(std::string_view text)
         if (i == text.size())
             return value;
     }
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
+    text = trimmed(text);
     uint32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
@@ -258,7 +251,7 @@ void SheetBuilder::setValue(StoredCell& cell)
         if (!serial)
             fail("holds \"" + m_text + "\" where an ISO 8601 date belongs");
         cell.kind = CellKind::Double;
-        cell.payload = doubleBits(*serial);
+        cell.payload = std::bit_cast<uint64_t>(*serial);
         break;
     }
     }
@@ -271,13 +264,13 @@ void SheetBuilder::setNumber(StoredCell& cell)
         cell.payload = static_cast<uint32_t>(decimal->mantissa);
         return;
     }
-    if (m_text.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (trimmed(m_text).empty())
         return; // <v/>: no value
     const auto number = parseNumber(m_text);
     if (!number)
         fail("holds \"" + m_text + "\" where a number belongs");
     cell.kind = CellKind::Double;
-    cell.payload = doubleBits(*number);
+    cell.payload = std::bit_cast<uint64_t>(*number);
 }
 
 } // namespace sw::xlsx::detail

@@ -1,6 +1,8 @@
 #include "convert/excel/xlsx/detail/SheetScanner.h"
 
+#include "convert/excel/common/Utf8.h"
 #include "convert/excel/xlsx/detail/SheetBuilder.h"
+#include "convert/excel/xlsx/detail/Values.h"
 #include "convert/excel/xlsx/detail/Xml.h"
 
 #include <algorithm>
@@ -9,6 +11,9 @@
 
 namespace sw::xlsx::detail {
 namespace {
+
+using excel::common::encodeUtf8;
+using excel::common::hexDigit;
 
 constexpr size_t kInitialBuffer = 256 * 1024;
 
@@ -32,20 +37,10 @@ constexpr std::array<bool, 256> kNameChar = [] {
     return table;
 }();
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 bool isNameStart(char c)
 {
     const auto u = static_cast<unsigned char>(c);
     return kNameChar[u] && !(c >= '0' && c <= '9') && c != '-' && c != '.';
-}
-
-bool isSpreadsheetUri(std::string_view uri)
-{
-    return isSpreadsheetNamespace(uri);
 }
 
 // A character XML allows (XML 1.0, 2.2 Char).
@@ -53,30 +48,6 @@ bool isXmlChar(uint32_t code)
 {
     return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
            (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
-
-size_t encodeUtf8(uint32_t code, char* out)
-{
-    if (code < 0x80) {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    if (code < 0x800) {
-        out[0] = static_cast<char>(0xc0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3f));
-        return 2;
-    }
-    if (code < 0x10000) {
-        out[0] = static_cast<char>(0xe0 | (code >> 12));
-        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out[2] = static_cast<char>(0x80 | (code & 0x3f));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xf0 | (code >> 18));
-    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-    out[3] = static_cast<char>(0x80 | (code & 0x3f));
-    return 4;
 }
 
 // A name at `p`: the end of it, `end` when the buffer ends inside it, or `p` when no name
@@ -361,14 +332,8 @@ const char* SheetScanner::reference(const char* at, char* decoded, size_t& size)
             if (p == end)
                 return nullptr;
             const char c = *p;
-            int digit = -1;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (hex && c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
-            if (digit < 0)
+            const int digit = hexDigit(c);
+            if (digit < 0 || (!hex && digit > 9))
                 break;
             code = std::min<uint32_t>(code * (hex ? 16 : 10) + static_cast<uint32_t>(digit), 0x200000);
         }
@@ -598,7 +563,7 @@ void SheetScanner::declare(const Attribute& attribute, const char* at)
     const std::string_view uri = decoded(attribute, m_scratch);
     if (!prefix.empty() && uri.empty())
         fail("must not undeclare prefix", at);
-    m_bindings.push_back({std::string(prefix), isSpreadsheetUri(uri), !uri.empty()});
+    m_bindings.push_back({std::string(prefix), isSpreadsheetNamespace(uri), !uri.empty()});
     m_cacheValid = false;
 }
 

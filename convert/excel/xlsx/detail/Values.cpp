@@ -28,17 +28,6 @@ int escapeAt(const std::string& text, size_t at)
     return unit;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() &&
-           (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
-        text.remove_prefix(1);
-    while (!text.empty() &&
-           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // Reads exactly `count` digits at `pos`.
 bool digits(std::string_view text, size_t& pos, size_t count, int& value)
 {

@@ -10,6 +10,22 @@
 
 namespace sw::xlsx::detail {
 
+// XML white space: space, tab, line feed or carriage return.
+[[nodiscard]] inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// `text` without the white space around it.
+[[nodiscard]] inline std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 // Decodes the "_xHHHH_" escapes of ST_Xstring (ECMA-376 Part 1, 22.9.2.19) in place: each
 // stands for one UTF-16 code unit (pairs of surrogates make one character; "_x005F_"
 // escapes the underscore of a literal "_x0041_"). Unpaired surrogates and U+0000 become
