@@ -26,7 +26,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
     if (detail::isContentEncrypted(package))
         throw excel::ServerError("\"" + path + "\" is password-protected: save it without a password and try again.");
 
-    auto texts = std::make_unique<detail::TextPool>();
+    auto texts = std::make_unique<detail::StringPool>();
     detail::Content content = detail::readContent(package, *texts, renderer);
     if (content.body == detail::BodyKind::OtherDocument)
         throw FileError("it is an OpenDocument file but not a spreadsheet");

@@ -5,21 +5,6 @@
 
 namespace sw::ods::detail {
 
-uint32_t TextPool::add(std::string_view text)
-{
-    if (m_ends.size() >= UINT32_MAX)
-        throw std::length_error("too many texts");
-    m_bytes.append(text);
-    m_ends.push_back(m_bytes.size());
-    return static_cast<uint32_t>(m_ends.size() - 1);
-}
-
-std::string_view TextPool::get(uint32_t id) const
-{
-    const uint64_t begin = id == 0 ? 0 : m_ends[id - 1];
-    return std::string_view(m_bytes).substr(begin, m_ends[id] - begin);
-}
-
 void CellRuns::addCells(int32_t column, int32_t columnCount, const StoredCell& cell)
 {
     if (m_cells.size() >= UINT32_MAX)

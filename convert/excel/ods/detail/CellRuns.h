@@ -4,6 +4,8 @@
 // Only cells with content are kept.
 #pragma once
 
+#include "convert/excel/common/StringPool.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,16 +13,7 @@
 
 namespace sw::ods::detail {
 
-// Texts kept back to back; an id is the index of a text.
-class TextPool {
-public:
-    [[nodiscard]] uint32_t add(std::string_view text);
-    [[nodiscard]] std::string_view get(uint32_t id) const;
-
-private:
-    std::string m_bytes;
-    std::vector<uint64_t> m_ends;
-};
+using excel::common::StringPool;
 
 enum class CellKind : uint8_t { Number, Bool, Text, Error };
 

@@ -53,7 +53,7 @@ struct CellAttributes {
 
 class ContentHandler final : public excel::common::XmlHandler {
 public:
-    ContentHandler(TextPool& texts, const excel::TextRenderer& renderer, bool bodyOnly)
+    ContentHandler(StringPool& texts, const excel::TextRenderer& renderer, bool bodyOnly)
         : m_texts(texts), m_renderer(renderer), m_bodyOnly(bodyOnly)
     {
     }
@@ -347,7 +347,7 @@ private:
             m_renderer.render(value, fallbackFormat ? *fallbackFormat : "General", excel::DateSystem::Date1900));
     }
 
-    TextPool& m_texts;
+    StringPool& m_texts;
     const excel::TextRenderer& m_renderer;
     bool m_bodyOnly;
     Content m_content;
@@ -373,7 +373,7 @@ private:
 
 } // namespace
 
-Content readContent(const excel::common::ZipPackage& package, TextPool& texts, const excel::TextRenderer& renderer)
+Content readContent(const excel::common::ZipPackage& package, StringPool& texts, const excel::TextRenderer& renderer)
 {
     ContentHandler handler(texts, renderer, false);
     excel::common::parsePart(package, kContentPart, handler);
@@ -389,7 +389,7 @@ BodyKind readBodyKind(const excel::common::ZipPackage& package)
             return {};
         }
     };
-    TextPool texts;
+    StringPool texts;
     const NoRenderer renderer;
     ContentHandler handler(texts, renderer, true);
     excel::common::parsePart(package, kContentPart, handler);

@@ -31,7 +31,7 @@ struct Content {
 // value but no paragraph. Throws common::FileError naming the table and cell for a value
 // that does not fit its type, a malformed repeat count, content past the last row or
 // column a worksheet holds, or more repeated spaces than a workbook can hold.
-[[nodiscard]] Content readContent(const excel::common::ZipPackage& package, TextPool& texts,
+[[nodiscard]] Content readContent(const excel::common::ZipPackage& package, StringPool& texts,
                                   const excel::TextRenderer& renderer);
 
 // Reads only as far as the first child of office:body.

@@ -14,7 +14,7 @@ namespace sw::ods::detail {
 
 class OdsWorksheet final : public excel::common::SheetBase {
 public:
-    OdsWorksheet(const TextPool& texts, std::string name, CellRuns cells)
+    OdsWorksheet(const StringPool& texts, std::string name, CellRuns cells)
         : SheetBase(std::move(name)), m_texts(texts), m_cells(std::move(cells))
     {
     }
@@ -26,7 +26,7 @@ public:
                   std::vector<std::string>& texts) const override;
 
 private:
-    const TextPool& m_texts;
+    const StringPool& m_texts;
     CellRuns m_cells;
 };
 
@@ -34,7 +34,7 @@ private:
 // sheet list outlives; their destructors do not touch them.
 class OdsWorkbook final : public excel::common::TabbedWorkbook {
 public:
-    OdsWorkbook(std::string name, std::unique_ptr<TextPool> texts)
+    OdsWorkbook(std::string name, std::unique_ptr<StringPool> texts)
         : TabbedWorkbook(std::move(name)), m_texts(std::move(texts))
     {
     }
@@ -44,7 +44,7 @@ public:
     void setActiveTable(const std::string& name);
 
 private:
-    std::unique_ptr<TextPool> m_texts;
+    std::unique_ptr<StringPool> m_texts;
 };
 
 } // namespace sw::ods::detail

@@ -12,7 +12,7 @@ enum class CellKind : uint8_t {
     Empty,  // a styled blank, or a formula whose result is unknown
     Number, // payload: the bits of a double
     Bool,   // payload: 0 or 1
-    Text,   // payload: string id in the workbook's StringTable
+    Text,   // payload: string id in the workbook's StringPool
     Error,  // payload: the BIFF error byte (MS-XLS 2.5.10 BErr)
 };
 

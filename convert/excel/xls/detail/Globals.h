@@ -42,7 +42,9 @@ struct Globals {
     uint16_t activeTab = 0;
     std::vector<SheetEntry> sheets;
     XfFormats formats;
-    StringTable strings;
+    // Every string of the workbook: shared strings first, then the strings of LABEL, RSTRING
+    // and STRING records as sheets are read.
+    excel::common::StringPool strings;
     uint32_t sharedCount = 0;
     CodePage codePage;
 };

@@ -3,6 +3,8 @@
 // extend it (MS-XLS 2.1.7.21, 2.5.293).
 #pragma once
 
+#include "convert/excel/common/ReadErrors.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,10 +16,7 @@ namespace sw::xls::detail {
 
 // A fault of the file's content. The reader turns it into
 // "\"PATH\" is not a workbook this program can read: <what()>."
-class FileError : public std::runtime_error {
-public:
-    explicit FileError(const std::string& reason) : std::runtime_error(reason) {}
-};
+using excel::common::FileError;
 
 // "0x00FD"
 [[nodiscard]] std::string hex4(uint16_t value);

@@ -106,21 +106,6 @@ std::string CodePage::toUtf8(std::span<const uint8_t> bytes) const
     return out;
 }
 
-uint32_t StringTable::add(std::string_view text)
-{
-    if (m_ends.size() >= UINT32_MAX)
-        throw FileError("it holds more than 4294967295 strings");
-    m_bytes.append(text);
-    m_ends.push_back(m_bytes.size());
-    return static_cast<uint32_t>(m_ends.size() - 1);
-}
-
-std::string_view StringTable::get(uint32_t id) const
-{
-    const size_t begin = id == 0 ? 0 : m_ends[id - 1];
-    return std::string_view(m_bytes).substr(begin, m_ends[id] - begin);
-}
-
 namespace {
 
 std::string readChars(ByteReader& reader, size_t count, bool highByte)
@@ -172,7 +157,7 @@ std::string readContinuedString16(ContinuedReader& reader, Biff biff, const Code
     return utf16ToUtf8(units);
 }
 
-uint32_t readSharedStrings(ContinuedReader& reader, StringTable& strings)
+uint32_t readSharedStrings(ContinuedReader& reader, StringPool& strings)
 {
     (void)reader.u32(); // cstTotal: how many cells use the table
     const uint32_t unique = reader.u32();

@@ -1,8 +1,9 @@
 // Strings of a workbook stream: BIFF8 Unicode strings (MS-XLS 2.5.293 XLUnicodeRichExtendedString,
-// 2.5.294 XLUnicodeString, 2.5.240 ShortXLUnicodeString), BIFF5 byte strings in the workbook's
-// code page, and a packed table of all strings of a workbook.
+// 2.5.294 XLUnicodeString, 2.5.240 ShortXLUnicodeString) and BIFF5 byte strings in the
+// workbook's code page.
 #pragma once
 
+#include "convert/excel/common/StringPool.h"
 #include "convert/excel/xls/detail/Records.h"
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace sw::xls::detail {
+
+using excel::common::StringPool;
 
 // UTF-16 code units to UTF-8; unpaired surrogates become U+FFFD.
 [[nodiscard]] std::string utf16ToUtf8(std::u16string_view text);
@@ -34,18 +37,6 @@ private:
     void* m_iconv = nullptr; // iconv_t
 };
 
-// Every string of one workbook in one buffer: shared strings first, then the strings of
-// LABEL, RSTRING and STRING records as sheets are read.
-class StringTable {
-public:
-    uint32_t add(std::string_view text);
-    [[nodiscard]] std::string_view get(uint32_t id) const;
-
-private:
-    std::string m_bytes;
-    std::vector<size_t> m_ends;
-};
-
 enum class Biff { Biff5, Biff8 };
 
 // A string with a 16-bit character count (XLUnicodeString in BIFF8; count and code-page
@@ -60,6 +51,6 @@ enum class Biff { Biff5, Biff8 };
 // Reads the shared-string table (SST, MS-XLS 2.4.265) and its CONTINUE records into
 // `strings`: cstUnique strings, or as many as the records hold when the count claims more.
 // Rich-text runs and phonetic data are skipped. Returns the number read.
-uint32_t readSharedStrings(ContinuedReader& reader, StringTable& strings);
+uint32_t readSharedStrings(ContinuedReader& reader, StringPool& strings);
 
 } // namespace sw::xls::detail

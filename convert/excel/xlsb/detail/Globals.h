@@ -5,7 +5,7 @@
 #include "convert/excel/TextRenderer.h"
 #include "convert/excel/common/ByteSource.h"
 #include "convert/excel/common/NumberFormats.h"
-#include "convert/excel/xlsb/detail/StringPool.h"
+#include "convert/excel/common/StringPool.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +14,7 @@
 namespace sw::xlsb::detail {
 
 using excel::common::ByteSource;
+using excel::common::StringPool;
 
 // One BrtBundleSh record (2.4.313): a sheet in tab order.
 struct SheetEntry {

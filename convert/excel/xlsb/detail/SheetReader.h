@@ -6,7 +6,6 @@
 #include "convert/excel/common/ByteSource.h"
 #include "convert/excel/xlsb/detail/CellStore.h"
 #include "convert/excel/xlsb/detail/Globals.h"
-#include "convert/excel/xlsb/detail/StringPool.h"
 
 #include <string>
 

@@ -7,7 +7,6 @@
 #include "convert/excel/xlsb/detail/CellStore.h"
 #include "convert/excel/xlsb/detail/Globals.h"
 #include "convert/excel/xlsb/detail/Package.h"
-#include "convert/excel/xlsb/detail/StringPool.h"
 
 #include <memory>
 #include <string>

@@ -1,18 +1,18 @@
-#include "convert/excel/xlsb/detail/StringPool.h"
+#include "convert/excel/common/StringPool.h"
 
-#include "convert/excel/common/ZipPackage.h"
+#include "convert/excel/common/ReadErrors.h"
 
 #include <limits>
 
-namespace sw::xlsb::detail {
+namespace sw::excel::common {
 
 uint32_t StringPool::add(std::string_view text)
 {
     if (m_ends.size() >= std::numeric_limits<uint32_t>::max())
-        throw excel::common::FileError("it holds more than 4294967295 strings");
+        throw FileError("it holds more than 4294967295 strings");
     m_bytes.append(text);
     m_ends.push_back(m_bytes.size());
     return static_cast<uint32_t>(m_ends.size() - 1);
 }
 
-} // namespace sw::xlsb::detail
+} // namespace sw::excel::common

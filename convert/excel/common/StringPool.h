@@ -1,4 +1,5 @@
-// Many strings in one buffer: a million shared strings cost little more than their bytes.
+// Many strings in one buffer, each with a 32-bit id: a million strings cost little more
+// than their bytes. The readers keep shared strings, inline strings and cell texts in it.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sw::xlsb::detail {
+namespace sw::excel::common {
 
 class StringPool {
 public:
@@ -26,4 +27,4 @@ private:
     std::vector<uint64_t> m_ends; // end offset of each string in m_bytes
 };
 
-} // namespace sw::xlsb::detail
+} // namespace sw::excel::common
