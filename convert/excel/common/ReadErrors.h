@@ -41,4 +41,24 @@ template <class Read> auto readOrExplain(const std::string& path, Read&& read) -
     }
 }
 
+// Runs `read`, which reads sheet `sheet` of the workbook at `path`. A FileError becomes a
+// ServerError with notReadableMessage(path, prefix + what()); running out of memory becomes
+// "\"PATH\" is too large: sheet \"SHEET\" does not fit in memory."; anything else passes
+// through.
+//
+//   readSheetOrExplain(path, name(), [&] { readSheet(stream, offset, cells); });
+template <class Read>
+void readSheetOrExplain(const std::string& path, const std::string& sheet, Read&& read,
+                        const std::string& prefix = {})
+{
+    try {
+        read();
+    } catch (const FileError& error) {
+        throw excel::ServerError(notReadableMessage(path, prefix + error.what()));
+    } catch (const std::bad_alloc&) {
+        throw excel::ServerError("\"" + path + "\" is too large: sheet \"" + sheet +
+                                 "\" does not fit in memory.");
+    }
+}
+
 } // namespace sw::excel::common

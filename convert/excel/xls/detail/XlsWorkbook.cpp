@@ -1,10 +1,8 @@
 #include "convert/excel/xls/detail/XlsWorkbook.h"
 
-#include "convert/excel/ServerError.h"
 #include "convert/excel/xls/detail/SheetReader.h"
 
 #include <bit>
-#include <new>
 
 namespace sw::xls::detail {
 
@@ -13,14 +11,9 @@ void XlsWorksheet::load() const
     if (m_cells)
         return;
     auto cells = std::make_unique<CellStore>();
-    try {
-        readSheet(m_book.stream, m_offset, m_book.globals, *cells);
-    } catch (const FileError& error) {
-        throw excel::ServerError(notReadableMessage(m_book.path, "sheet \"" + name() + "\": " + error.what()));
-    } catch (const std::bad_alloc&) {
-        throw excel::ServerError("\"" + m_book.path + "\" is too large: sheet \"" + name() +
-                                 "\" does not fit in memory.");
-    }
+    excel::common::readSheetOrExplain(
+        m_book.path, name(), [&] { readSheet(m_book.stream, m_offset, m_book.globals, *cells); },
+        "sheet \"" + name() + "\": ");
     m_cells = std::move(cells);
 }
 

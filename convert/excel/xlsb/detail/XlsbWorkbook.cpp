@@ -1,10 +1,8 @@
 #include "convert/excel/xlsb/detail/XlsbWorkbook.h"
 
-#include "convert/excel/ServerError.h"
+#include "convert/excel/common/ReadErrors.h"
 #include "convert/excel/xlsb/detail/Records.h"
 #include "convert/excel/xlsb/detail/SheetReader.h"
-
-#include <new>
 
 namespace sw::xlsb::detail {
 
@@ -12,17 +10,12 @@ void XlsbWorksheet::load() const
 {
     if (m_cells)
         return;
-    const std::string& path = m_book.package.path();
     auto cells = std::make_unique<CellStore>();
     StringPool strings;
-    try {
+    excel::common::readSheetOrExplain(m_book.package.path(), name(), [&] {
         excel::common::ZipPackage::Reader source(m_book.package.zip(), m_part);
         readSheetPart(source, m_part, {m_book.formats, m_book.sharedStrings.size()}, *cells, strings);
-    } catch (const FileError& error) {
-        throw excel::ServerError(excel::common::notReadableMessage(path, error.what()));
-    } catch (const std::bad_alloc&) {
-        throw excel::ServerError("\"" + path + "\" is too large: sheet \"" + name() + "\" does not fit in memory.");
-    }
+    });
     m_cells = std::move(cells);
     m_strings = std::move(strings);
 }

@@ -1,8 +1,6 @@
 #include "convert/excel/xlsx/detail/XlsxWorkbook.h"
 
-#include "convert/excel/ServerError.h"
-
-#include <new>
+#include "convert/excel/common/ReadErrors.h"
 
 namespace sw::xlsx::detail {
 
@@ -10,18 +8,12 @@ void XlsxWorksheet::load() const
 {
     if (m_cells)
         return;
-    const std::string& path = m_book.package.path();
     auto cells = std::make_unique<CellStore>();
     UsedBounds used;
-    try {
+    excel::common::readSheetOrExplain(m_book.package.path(), name(), [&] {
         readWorksheet(m_book.package, m_part,
                       {m_book.formats, m_book.strings, m_book.sharedCount, m_book.dates}, *cells, used);
-    } catch (const FileError& error) {
-        throw excel::ServerError(notReadableMessage(path, error.what()));
-    } catch (const std::bad_alloc&) {
-        throw excel::ServerError("\"" + path + "\" is too large: sheet \"" + name() +
-                                 "\" does not fit in memory.");
-    }
+    });
     m_cells = std::move(cells);
     m_used = used;
 }
