@@ -15,8 +15,9 @@ namespace sw::excel::common {
 //   rkValue((123 << 2) | 3); // 1.23
 [[nodiscard]] inline double rkValue(uint32_t rk)
 {
-    const double value = (rk & 0x02) != 0 ? static_cast<double>(static_cast<int32_t>(rk) >> 2)
-                                          : std::bit_cast<double>(static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32);
+    const double value = (rk & 0x02) != 0
+                             ? static_cast<double>(static_cast<int32_t>(rk) >> 2)
+                             : std::bit_cast<double>(static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32);
     return (rk & 0x01) != 0 ? value / 100 : value;
 }
 

@@ -96,7 +96,8 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path)
         readFile(file, path, Encoding::Windows1252, 0, delimiter, *fields);
     }
     return std::make_unique<detail::TextWorkbook>(
-        excel::common::fileNameOf(path), std::make_unique<detail::TextWorksheet>(sheetName(path), std::move(fields)));
+        excel::common::fileNameOf(path),
+        std::make_unique<detail::TextWorksheet>(sheetName(path), std::move(fields)));
 }
 
 } // namespace

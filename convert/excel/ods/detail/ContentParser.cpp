@@ -373,7 +373,8 @@ private:
 
 } // namespace
 
-Content readContent(const excel::common::ZipPackage& package, StringPool& texts, const excel::TextRenderer& renderer)
+Content readContent(const excel::common::ZipPackage& package, StringPool& texts,
+                    const excel::TextRenderer& renderer)
 {
     ContentHandler handler(texts, renderer, false);
     excel::common::parsePart(package, kContentPart, handler);
