@@ -8,12 +8,11 @@
 
 namespace sw::excel::common {
 
-excel::Range SheetBase::usedRange(bool any, int32_t firstRow, int32_t firstColumn, int32_t lastRow,
-                                  int32_t lastColumn)
+excel::Range SheetBase::usedRange(const UsedBounds& used)
 {
-    if (!any)
+    if (!used.any)
         return Cells(1, 1);
-    return {*this, firstRow, firstColumn, lastRow, lastColumn};
+    return {*this, used.firstRow, used.firstColumn, used.lastRow, used.lastColumn};
 }
 
 excel::Worksheet& TabbedWorkbook::ActiveSheet()

@@ -12,6 +12,15 @@
 
 namespace sw::excel::common {
 
+// The rectangle of used cells a reader found; `any` is false for a sheet without one.
+struct UsedBounds {
+    bool any = false;
+    int32_t firstRow = 0;
+    int32_t firstColumn = 0;
+    int32_t lastRow = 0;
+    int32_t lastColumn = 0;
+};
+
 // What every reader's worksheet starts from: its tab name, and a Select() with nothing to
 // do (a workbook read from a file has no window to show a sheet in).
 class SheetBase : public excel::Worksheet {
@@ -23,8 +32,7 @@ public:
 
 protected:
     // The used range of bounds a reader found: A1 when the sheet holds nothing (`any` false).
-    [[nodiscard]] excel::Range usedRange(bool any, int32_t firstRow, int32_t firstColumn, int32_t lastRow,
-                                         int32_t lastColumn);
+    [[nodiscard]] excel::Range usedRange(const UsedBounds& used);
 
 private:
     std::string m_name;

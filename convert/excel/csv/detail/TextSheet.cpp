@@ -92,7 +92,7 @@ void FieldStore::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
 
 excel::Range TextWorksheet::UsedRange()
 {
-    return {*this, m_fields->firstRow(), m_fields->firstColumn(), m_fields->lastRow(), m_fields->lastColumn()};
+    return usedRange(m_fields->used());
 }
 
 excel::Cell TextWorksheet::cell(int32_t row, int32_t column) const

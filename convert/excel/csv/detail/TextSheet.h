@@ -38,11 +38,12 @@ public:
     void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn, std::vector<std::string>& texts) const;
 
     // The rectangle of non-empty fields; `any` is false when every field is empty.
-    [[nodiscard]] bool any() const { return !m_rows.empty(); }
-    [[nodiscard]] int32_t firstRow() const { return m_rows.empty() ? 1 : m_rows.front().row; }
-    [[nodiscard]] int32_t lastRow() const { return m_rows.empty() ? 1 : m_rows.back().row; }
-    [[nodiscard]] int32_t firstColumn() const { return m_rows.empty() ? 1 : m_firstColumn; }
-    [[nodiscard]] int32_t lastColumn() const { return m_rows.empty() ? 1 : m_lastColumn; }
+    [[nodiscard]] excel::common::UsedBounds used() const
+    {
+        if (m_rows.empty())
+            return {};
+        return {true, m_rows.front().row, m_firstColumn, m_rows.back().row, m_lastColumn};
+    }
 
 private:
     struct RowEntry {

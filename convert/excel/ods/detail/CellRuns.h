@@ -5,6 +5,7 @@
 #pragma once
 
 #include "convert/excel/common/StringPool.h"
+#include "convert/excel/common/TabbedWorkbook.h"
 
 #include <cstdint>
 #include <string>
@@ -26,13 +27,7 @@ struct StoredCell {
 };
 
 // The rectangle of cells with content; `any` is false when there is none.
-struct UsedBounds {
-    bool any = false;
-    int32_t firstRow = 0;
-    int32_t firstColumn = 0;
-    int32_t lastRow = 0;
-    int32_t lastColumn = 0;
-};
+using excel::common::UsedBounds;
 
 class CellRuns {
 public:

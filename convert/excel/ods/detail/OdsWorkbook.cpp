@@ -6,8 +6,7 @@ namespace sw::ods::detail {
 
 excel::Range OdsWorksheet::UsedRange()
 {
-    const UsedBounds& used = m_cells.used();
-    return usedRange(used.any, used.firstRow, used.firstColumn, used.lastRow, used.lastColumn);
+    return usedRange(m_cells.used());
 }
 
 excel::Cell OdsWorksheet::cell(int32_t row, int32_t column) const

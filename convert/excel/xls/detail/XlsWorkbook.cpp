@@ -20,8 +20,8 @@ void XlsWorksheet::load() const
 excel::Range XlsWorksheet::UsedRange()
 {
     load();
-    return usedRange(!m_cells->empty(), m_cells->firstRow, m_cells->firstColumn, m_cells->lastRow,
-                     m_cells->lastColumn);
+    return usedRange(
+        {!m_cells->empty(), m_cells->firstRow, m_cells->firstColumn, m_cells->lastRow, m_cells->lastColumn});
 }
 
 excel::CellValue XlsWorksheet::value(const StoredCell& cell) const

@@ -23,8 +23,8 @@ void XlsbWorksheet::load() const
 excel::Range XlsbWorksheet::UsedRange()
 {
     load();
-    return usedRange(!m_cells->empty(), m_cells->firstRow, m_cells->firstColumn, m_cells->lastRow,
-                     m_cells->lastColumn);
+    return usedRange(
+        {!m_cells->empty(), m_cells->firstRow, m_cells->firstColumn, m_cells->lastRow, m_cells->lastColumn});
 }
 
 excel::CellValue XlsbWorksheet::value(const StoredCell& cell) const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "convert/excel/TextRenderer.h"
+#include "convert/excel/common/TabbedWorkbook.h"
 #include "convert/excel/xlsx/detail/CellStore.h"
 
 #include <cstdint>
@@ -25,14 +26,7 @@ struct SheetContext {
     excel::DateSystem dates;
 };
 
-// The rectangle of used cells; `any` is false for a sheet without one.
-struct UsedBounds {
-    bool any = false;
-    int32_t firstRow = 0;
-    int32_t firstColumn = 0;
-    int32_t lastRow = 0;
-    int32_t lastColumn = 0;
-};
+using excel::common::UsedBounds;
 
 // The SpreadsheetML elements a worksheet reader acts on; everything else is Other.
 enum class SheetElement : uint8_t { Other, SheetData, Row, Cell, Value, Formula, InlineString, Text, Phonetic };

@@ -21,7 +21,7 @@ void XlsxWorksheet::load() const
 excel::Range XlsxWorksheet::UsedRange()
 {
     load();
-    return usedRange(m_used.any, m_used.firstRow, m_used.firstColumn, m_used.lastRow, m_used.lastColumn);
+    return usedRange(m_used);
 }
 
 excel::CellValue XlsxWorksheet::value(const StoredCell& cell) const
