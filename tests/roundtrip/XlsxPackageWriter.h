@@ -1,5 +1,5 @@
 // Writes .xlsx packages for the round trip: the five parts a workbook of inline strings needs
-// (ECMA-376 Part 1, 12.2 and 18.3), written here so the test does not depend on our reader's
+// (ECMA-376-1, 12.2 and 18.3), written here so the test does not depend on our reader's
 // view of the format.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Package relationships (ECMA-376 Part 2, 9.3): which part a workbook or sheet refers to, in
+// Package relationships (ECMA-376-2, 9.3): which part a workbook or sheet refers to, in
 // the Office Open XML packages (.xlsx and .xlsb alike).
 #pragma once
 

@@ -25,7 +25,7 @@ struct InflateLimits {
 
 // How part names are compared: exactly, as OpenDocument packages name them (OpenDocument
 // v1.2 part 3, 3.1: case-sensitive paths), or without regard to ASCII case, as the Open
-// Packaging Conventions compare them (ECMA-376 Part 2, 9.1.1).
+// Packaging Conventions compare them (ECMA-376-2, 9.1.1).
 enum class PartNames { Exact, AnyCase };
 
 class ZipPackage {

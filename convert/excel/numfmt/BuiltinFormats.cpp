@@ -1,4 +1,4 @@
-// Built-in format ids: the codes of ECMA-376 Part 1, 18.8.30 in the form en-US Excel shows them
+// Built-in format ids: the codes of ECMA-376-1, 18.8.30 in the form en-US Excel shows them
 // (14 is m/d/yyyy there), the en-US currency codes behind 5-8, and for the ids reserved to other
 // locales (27-36 and 50-81) the en-US format Excel falls back to.
 #include "convert/excel/numfmt/Renderer.h"

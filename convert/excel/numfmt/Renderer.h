@@ -1,5 +1,5 @@
 // The text a spreadsheet displays for a cell: its value rendered through its number-format
-// code the way Excel does in the en-US locale (ECMA-376 Part 1, 18.8.30 and 18.8.31).
+// code the way Excel does in the en-US locale (ECMA-376-1, 18.8.30 and 18.8.31).
 #pragma once
 
 #include "convert/excel/TextRenderer.h"

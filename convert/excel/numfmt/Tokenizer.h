@@ -1,6 +1,6 @@
 // Splits a format code into sections of tokens: quoted and escaped literals, bracket tags
 // (colours, conditions, currency, elapsed time), placeholders and date/time letters.
-// The grammar follows ECMA-376 Part 1, 18.8.31 (numFmts); unquoted characters that Excel would
+// The grammar follows ECMA-376-1, 18.8.31 (numFmts); unquoted characters that Excel would
 // refuse are kept as literals rather than rejected.
 #pragma once
 

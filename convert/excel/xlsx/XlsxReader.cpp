@@ -80,7 +80,7 @@ struct SheetEntry {
     std::string relationshipId;
 };
 
-// Reads workbook.xml (ECMA-376 Part 1, 18.2.27 workbook): the date system, the active tab
+// Reads workbook.xml (ECMA-376-1, 18.2.27 workbook): the date system, the active tab
 // of the first view and the sheets in tab order.
 class WorkbookHandler final : public detail::XmlHandler {
 public:

@@ -1,4 +1,4 @@
-// Turns the element events of a worksheet part (ECMA-376 Part 1, 18.3.1.99 worksheet,
+// Turns the element events of a worksheet part (ECMA-376-1, 18.3.1.99 worksheet,
 // 18.3.1.80 sheetData, 18.3.1.73 row, 18.3.1.4 c) into rows of a CellStore. Both XML readers
 // of worksheets (the cell scanner and the expat path) feed it, so they agree by construction.
 #pragma once
@@ -108,7 +108,7 @@ private:
     void setValue(StoredCell& cell);
     void setNumber(StoredCell& cell);
 
-    // The t attribute of a cell (ECMA-376 Part 1, 18.18.11 ST_CellType).
+    // The t attribute of a cell (ECMA-376-1, 18.18.11 ST_CellType).
     enum class CellType : uint8_t { Number, Shared, FormulaString, Inline, Bool, Error, Date };
     [[nodiscard]] static std::optional<CellType> cellType(std::string_view text);
 

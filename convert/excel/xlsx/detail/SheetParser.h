@@ -1,4 +1,4 @@
-// Reads a worksheet part (ECMA-376 Part 1, 18.3.1.99 worksheet, 18.3.1.80 sheetData) into
+// Reads a worksheet part (ECMA-376-1, 18.3.1.99 worksheet, 18.3.1.80 sheetData) into
 // a CellStore: the cell scanner for UTF-8 parts, expat for parts in other encodings.
 #pragma once
 

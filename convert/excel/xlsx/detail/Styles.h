@@ -1,4 +1,4 @@
-// Number formats of a workbook's cell styles: cellXfs index -> format code (ECMA-376 Part 1,
+// Number formats of a workbook's cell styles: cellXfs index -> format code (ECMA-376-1,
 // 18.8.10 cellXfs, 18.8.31 numFmts).
 #pragma once
 
@@ -23,7 +23,7 @@ void readStyles(const ZipPackage& package, const std::string& part, NumberFormat
 
 class StringStore;
 
-// Reads the shared-string table (ECMA-376 Part 1, 18.4.9) into `strings`: one string per
+// Reads the shared-string table (ECMA-376-1, 18.4.9) into `strings`: one string per
 // <si>, rich-text runs joined, phonetic runs (<rPh>) left out, escapes decoded. Returns the
 // number of shared strings.
 uint32_t readSharedStrings(const ZipPackage& package, const std::string& part, StringStore& strings);

@@ -26,7 +26,7 @@ namespace sw::xlsx::detail {
     return text;
 }
 
-// Decodes the "_xHHHH_" escapes of ST_Xstring (ECMA-376 Part 1, 22.9.2.19) in place: each
+// Decodes the "_xHHHH_" escapes of ST_Xstring (ECMA-376-1, 22.9.2.19) in place: each
 // stands for one UTF-16 code unit (pairs of surrogates make one character; "_x005F_"
 // escapes the underscore of a literal "_x0041_"). Unpaired surrogates and U+0000 become
 // U+FFFD.

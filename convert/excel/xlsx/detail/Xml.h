@@ -36,7 +36,7 @@ using excel::common::ZipPackage;
 //   const ZipPackage package = openPackage("book.xlsx");
 [[nodiscard]] ZipPackage openPackage(const std::string& path);
 
-// SpreadsheetML main namespace, Transitional or Strict (ECMA-376 Part 1, 18; Strict in
+// SpreadsheetML main namespace, Transitional or Strict (ECMA-376-1, 18; Strict in
 // ISO/IEC 29500 uses purl.oclc.org URIs).
 [[nodiscard]] bool isSpreadsheetNamespace(std::string_view uri);
 // True when `name` is element `local` of the SpreadsheetML main namespace.
