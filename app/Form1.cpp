@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "app/SampleFiles.h"
+#include "app/StoredOptions.h"
 #include "convert/ConversionRun.h"
 #include "inputs/InputList.h"
 #include "platform/ErrorReport.h"
@@ -223,26 +224,22 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::addInputFiles(const QStringList& paths) { m_inputs->append(paths); }
 
-convert::ConversionOptions Form1::options() const
+convert::ConversionOptions Form1::options(std::vector<std::string>* settingProblems) const
 {
     convert::ConversionOptions o;
     o.scope = Option3->isChecked()   ? convert::Scope::EntireWorkbook
               : Option4->isChecked() ? convert::Scope::ActiveSheet
               : Option5->isChecked() ? convert::Scope::Block
                                      : convert::Scope::None;
-    o.mode = Option7->isChecked() ? convert::CommandMode::CreateTableThenInsert : convert::CommandMode::InsertOnly;
-    o.semicolon = Check3->isChecked();
+    o.statements.mode =
+        Option7->isChecked() ? convert::CommandMode::CreateTableThenInsert : convert::CommandMode::InsertOnly;
+    o.statements.semicolon = Check3->isChecked();
     o.tableName = Text1->text().toStdString();
-    o.delimiter = Text2->text().toStdString();
+    o.statements.delimiter = Text2->text().toStdString();
     // The read order (Option1, Option2) is only remembered: every scope reads row by row.
-    // "Max Cells" has no control; an absent or unusable value keeps the default limit.
-    const std::string maxCells = m_services.settings.read("Max Cells", "");
-    try {
-        if (const long long limit = maxCells.empty() ? 0 : std::stoll(maxCells); limit > 0)
-            o.maxCells = limit;
-    } catch (const std::exception&) {
-        // not a number: the default stays
-    }
+    std::vector<std::string> problems = readStoredOptions(m_services.settings, o);
+    if (settingProblems)
+        *settingProblems = std::move(problems);
     return o;
 }
 
@@ -258,9 +255,20 @@ QStringList Form1::resultLines() const
 
 void Form1::PushButton2_Click()
 {
+    // A stored option that means nothing would change the SQL unseen: the run waits until it is mended.
+    std::vector<std::string> problems;
+    const convert::ConversionOptions runOptions = options(&problems);
+    if (!problems.empty()) {
+        std::string text;
+        for (const std::string& problem : problems)
+            text += problem + "\r\n";
+        text += "Change or remove it in the settings file; nothing was converted.";
+        (void)m_services.boxes.show({text, "", platform::MessageIcon::Exclamation, platform::MessageButtons::Ok});
+        return;
+    }
     PublishingBoxes boxes(m_services.boxes, m_results->model());
     convert::RunServices services{m_services.server, m_services.probe, boxes, m_pointer, m_services.supportEmail};
-    convert::RunConversion(m_inputs->rows(), options(), m_results->sink(), services);
+    convert::RunConversion(m_inputs->rows(), runOptions, m_results->sink(), services);
     m_results->model().publish();
 }
 

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAbstractButton;
 class QCheckBox;
@@ -63,7 +64,9 @@ public:
     // Appends paths to the input list (files given on the command line).
     void addInputFiles(const QStringList& paths);
 
-    [[nodiscard]] convert::ConversionOptions options() const;
+    // The options of the controls and the settings store; a stored value that means nothing keeps
+    // its default and, when `settingProblems` is given, adds a message there.
+    [[nodiscard]] convert::ConversionOptions options(std::vector<std::string>* settingProblems = nullptr) const;
     [[nodiscard]] QStringList inputLines() const;
     [[nodiscard]] QStringList resultLines() const;
     [[nodiscard]] platform::Pointer& pointer() { return m_pointer; }

@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "convert/Excel1.h"
+#include "convert/TableNameTemplate.h"
 #include "convert/excel/ServerAccess.h"
 #include "convert/excel/ServerError.h"
 #include "platform/ErrorReport.h"
@@ -16,13 +17,16 @@ using convert::ClearResults;
 // Writes each line with CR LF as it comes; the command line never clears what it wrote.
 class StreamResults final : public convert::ResultsSink {
 public:
-    StreamResults(std::ostream& out, std::ostream& err, bool progress) : m_out(out), m_err(err), m_progress(progress) {}
+    StreamResults(std::ostream& out, std::ostream& err, std::string_view lineEnd, bool progress)
+        : m_out(out), m_err(err), m_lineEnd(lineEnd), m_progress(progress)
+    {
+    }
 
     void clear() override {}
     void append(std::string_view line) override
     {
         m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
-        m_out.write("\r\n", 2);
+        m_out.write(m_lineEnd.data(), static_cast<std::streamsize>(m_lineEnd.size()));
         if (m_progress && ++m_lines % 10000 == 0)
             showProgress();
     }
@@ -49,6 +53,7 @@ private:
 
     std::ostream& m_out;
     std::ostream& m_err;
+    std::string_view m_lineEnd;
     bool m_progress;
     size_t m_workbook = 0;
     size_t m_total = 0;
@@ -65,27 +70,43 @@ private:
     std::optional<std::string> m_reference;
 };
 
-void convertOne(const CliOptions& options, excel::Application& app, StreamResults& results)
+void convertOne(const CliOptions& options, excel::Application& app, convert::WalkTarget target)
 {
     excel::Workbook& workbook = app.Workbooks().item(app.Workbooks().count());
     switch (options.conversion.scope) {
     case convert::Scope::EntireWorkbook:
-        convert::ConvertEntireWorkbook(workbook, options.conversion, results, ClearResults::No);
+        convert::ConvertEntireWorkbook(workbook, options.conversion, target);
         break;
     case convert::Scope::ActiveSheet:
-        convert::ConvertActiveSheet(workbook, options.conversion, results, ClearResults::No);
+        convert::ConvertActiveSheet(workbook, options.conversion, target);
         break;
     case convert::Scope::Block: {
         // Asked directly, not through the silent prompt, so a bad reference is named.
         const std::optional<excel::Range> block = app.InputBox(excel::kBlockPromptText, excel::Application::kReferenceInput);
         if (!block)
             throw excel::ServerError("no block given");
-        convert::ConvertBlock(workbook, *block, options.conversion, results);
+        convert::ConvertBlock(workbook, *block, options.conversion, target);
         break;
     }
     case convert::Scope::None:
         break;
     }
+}
+
+std::vector<std::string> dialectNames()
+{
+    std::vector<std::string> names;
+    for (const sql::DialectId id : sql::allDialects())
+        names.emplace_back(sql::dialectName(id));
+    return names;
+}
+
+std::string dialectList()
+{
+    std::string list;
+    for (const std::string& name : dialectNames())
+        list += (list.empty() ? "" : ", ") + name;
+    return list;
 }
 
 } // namespace
@@ -95,8 +116,12 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     CLI::App app{"Converts the cells of spreadsheet workbooks into SQL CREATE TABLE and INSERT INTO lines.",
                  "sheetwright-cli"};
     CliOptions options;
+    sql::StatementOptions& statements = options.conversion.statements;
     std::string scope = "entire";
     std::string mode = "create";
+    std::string dialect = "custom";
+    std::string create = "plain";
+    std::string eol = "crlf";
     bool noSemicolon = false;
     std::string output;
     app.add_option("-s,--scope", scope, "entire: every worksheet; active: the active sheet; block: --block")
@@ -109,9 +134,31 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->check(CLI::IsMember({"create", "insert"}))
         ->capture_default_str();
     app.add_option("-t,--table", options.conversion.tableName, "table name")->capture_default_str();
-    app.add_option("-d,--delimiter", options.conversion.delimiter, "table and field delimiting text")
+    app.add_option("--table-name", options.conversion.tableNameTemplate,
+                   "table name of each area, from {table} (--table), {sheet}, {file} (without extension) and "
+                   "{n} (the workbook's place); default {table}_{sheet} with --scope entire, else {table}");
+    app.add_option("--dialect", dialect, "the database the SQL is for: " + dialectList() +
+                                             "; custom quotes names with --delimiter")
+        ->transform(CLI::IsMember(dialectNames(), CLI::ignore_case))
+        ->capture_default_str();
+    app.add_option("-d,--delimiter", statements.delimiter, "with --dialect custom: table and field delimiting text")
         ->capture_default_str();
     app.add_flag("--no-semicolon", noSemicolon, "no \";\" at line ends");
+    app.add_option("--create", create, "with --mode create: plain, if-not-exists or drop-and-create")
+        ->check(CLI::IsMember({"plain", "if-not-exists", "drop-and-create"}))
+        ->capture_default_str();
+    app.add_option("--rows-per-insert", statements.rowsPerInsert, "rows in one INSERT (within the dialect's limit)")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--max-statement-bytes", statements.maxStatementBytes,
+                   "a multi-row INSERT ends before it grows past this many bytes")
+        ->check(CLI::Range(int64_t{1024}, int64_t{1} << 40))
+        ->capture_default_str();
+    app.add_flag("--column-list", statements.columnList, "name the columns in every INSERT");
+    app.add_flag("--transaction", statements.transaction, "one transaction around all the output");
+    app.add_option("--commit-every", statements.commitEvery, "commit after every N rows")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--eol", eol, "line ends: crlf or lf")->check(CLI::IsMember({"crlf", "lf"}))->capture_default_str();
     app.add_option("-o,--output", output, "output file (default: standard output)");
     app.add_option("--max-cells", options.conversion.maxCells,
                    "refuse to convert an area of more cells than this")
@@ -130,16 +177,24 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     static const std::map<std::string, convert::Scope> scopes = {
         {"entire", convert::Scope::EntireWorkbook}, {"active", convert::Scope::ActiveSheet}, {"block", convert::Scope::Block}};
     options.conversion.scope = scopes.at(scope);
-    options.conversion.mode =
-        mode == "insert" ? convert::CommandMode::InsertOnly : convert::CommandMode::CreateTableThenInsert;
-    options.conversion.semicolon = !noSemicolon;
+    statements.mode = mode == "insert" ? convert::CommandMode::InsertOnly : convert::CommandMode::CreateTableThenInsert;
+    statements.semicolon = !noSemicolon;
+    statements.dialect = *sql::dialectFromName(dialect);
+    statements.create = *sql::createFormFromName(create);
+    options.lineEnd = eol == "lf" ? "\n" : "\r\n";
     if (!output.empty())
         options.output = output;
-    if ((options.conversion.scope == convert::Scope::Block) != options.block.has_value()) {
-        err << "sheetwright-cli: --block and --scope block go together\n";
+    auto usageError = [&](const std::string& message) {
+        err << "sheetwright-cli: " << message << "\n";
         result.exitStatus = kExitUsage;
         return result;
-    }
+    };
+    if ((options.conversion.scope == convert::Scope::Block) != options.block.has_value())
+        return usageError("--block and --scope block go together");
+    if (const auto problem = convert::templateProblem(options.conversion.tableNameTemplate))
+        return usageError("--table-name: " + *problem);
+    if (statements.dialect != sql::DialectId::Custom && sql::trimBlanks(options.conversion.tableName).empty())
+        return usageError("--table: the table name is empty; --dialect " + dialect + " needs one");
     result.options = std::move(options);
     return result;
 }
@@ -149,20 +204,29 @@ int convertWorkbooks(const CliOptions& options, excel::WorkbookOpener& opener, s
 {
     FixedBlockPrompt prompt(options.block);
     excel::EmbeddedServer server(opener, &prompt);
-    StreamResults results(out, err, progress);
+    StreamResults results(out, err, options.lineEnd, progress);
+    sql::StatementWriter writer(options.conversion.statements, results);
     int status = kExitOk;
+    auto report = [&](const std::string& subject) {
+        results.finish();
+        err << "sheetwright-cli: " << subject << ": " << platform::describeCurrentException() << "\n";
+        status = kExitFailure;
+    };
     for (size_t i = 0; i < options.workbooks.size(); ++i) {
         const std::string& path = options.workbooks[i];
         results.startWorkbook(i + 1, options.workbooks.size());
         try {
             std::unique_ptr<excel::Application> app = excel::OpenWorkbook(server, path);
-            convertOne(options, *app, results);
+            convertOne(options, *app, {writer, static_cast<int32_t>(i + 1), ClearResults::No});
             app->Quit();
         } catch (...) {
-            results.finish();
-            err << "sheetwright-cli: " << path << ": " << platform::describeCurrentException() << "\n";
-            status = kExitFailure;
+            report(path);
         }
+    }
+    try {
+        writer.finish();
+    } catch (...) {
+        report("output");
     }
     results.finish();
     return status;

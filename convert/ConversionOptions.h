@@ -1,6 +1,8 @@
 // The choices of the option controls that a conversion reads.
 #pragma once
 
+#include "convert/sql/StatementWriter.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,18 +11,19 @@ namespace sw::convert {
 // Which cells of each workbook are converted; None when no scope option is chosen.
 enum class Scope { None, EntireWorkbook, ActiveSheet, Block };
 
-// InsertOnly: only INSERT lines. CreateTableThenInsert: a CREATE TABLE line before each table.
-enum class CommandMode { InsertOnly, CreateTableThenInsert };
+using sql::CommandMode;
 
 struct ConversionOptions {
     Scope scope = Scope::EntireWorkbook;
-    CommandMode mode = CommandMode::CreateTableThenInsert;
-    bool semicolon = true;         // end every line with ";"
     std::string tableName = "Table1";
-    std::string delimiter = "'";   // table and field delimiting text
+    // The table name of each area; empty: "{table}_{sheet}" in the entire-workbook scope and
+    // "{table}" in the others (see TableNameTemplate.h).
+    std::string tableNameTemplate;
     // An area with more cells is refused before its first line: two cells at A1 and XFD1048576
     // describe 17 billion values, hours of output that no one wants.
     int64_t maxCells = kDefaultMaxCells;
+    // How the lines are spelled: dialect, delimiter, mode, semicolon, multi-row INSERT, transactions.
+    sql::StatementOptions statements;
 
     static constexpr int64_t kDefaultMaxCells = 200'000'000;
 };

@@ -63,8 +63,10 @@ void RunConversion(const InputRows& inputs, const ConversionOptions& options, Re
     trap.step(108, [&] { blockNotChosen = false; });
     trap.step(110, [&] { entryCount = inputs.count(); });
 
-    // Emptying the results belongs to the run's first walk only, so no workbook's lines are lost.
+    // Emptying the results belongs to the run's first walk only, so no workbook's lines are lost;
+    // one writer for the run creates each table once.
     ClearResults clear = ClearResults::Yes;
+    sql::StatementWriter writer(options.statements, results);
 
     for (int32_t index = 1; index <= entryCount; ++index) {
         CurrentWorkbook current;
@@ -82,13 +84,13 @@ void RunConversion(const InputRows& inputs, const ConversionOptions& options, Re
             trap.step(124, [&] { pointer.set(PointerState::Hourglass); });
             trap.step(126, [&] {
                 excel::Workbook& workbook = current.book();
-                ConvertEntireWorkbook(workbook, options, results, std::exchange(clear, ClearResults::No));
+                ConvertEntireWorkbook(workbook, options, {writer, index, std::exchange(clear, ClearResults::No)});
             });
         } else if (trap.test(128, [&] { return options.scope == Scope::ActiveSheet; })) {
             trap.step(130, [&] { pointer.set(PointerState::Hourglass); });
             trap.step(132, [&] {
                 excel::Workbook& workbook = current.book();
-                ConvertActiveSheet(workbook, options, results, std::exchange(clear, ClearResults::No));
+                ConvertActiveSheet(workbook, options, {writer, index, std::exchange(clear, ClearResults::No)});
             });
         } else if (trap.test(134, [&] { return options.scope == Scope::Block; })) {
             std::optional<excel::Range> block;
@@ -100,11 +102,13 @@ void RunConversion(const InputRows& inputs, const ConversionOptions& options, Re
                 trap.step(150, [&] { showMessage(services.boxes, kNoRangeSelected); });
             } else {
                 trap.step(144, [&] { blockNotChosen = false; });
-                trap.step(146, [&] { ConvertBlock(current.book(), *block, options, results); });
+                trap.step(146, [&] { ConvertBlock(current.book(), *block, options, {writer, index, ClearResults::No}); });
             }
         }
         trap.step(152, [&] { current.app().Quit(); });
     }
+    // The rows of an unfinished multi-row INSERT and the COMMIT of an open transaction.
+    trap.step(156, [&] { writer.finish(); });
 
     if (trap.test(158, [&] { return blockNotChosen; })) {
         trap.step(166, [&] { pointer.set(PointerState::Default); });

@@ -1,6 +1,6 @@
 #include "convert/Excel1.h"
 
-#include "convert/SqlWriter.h"
+#include "convert/TableNameTemplate.h"
 #include "convert/excel/Worksheet.h"
 
 #include <stdexcept>
@@ -11,10 +11,14 @@ namespace {
 // 17179869184 as "17,179,869,184".
 std::string withThousands(int64_t number)
 {
-    std::string digits = std::to_string(number);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<size_t>(at), ",");
-    return digits;
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 void checkAreaSize(const excel::Range& area, int64_t maxCells)
@@ -27,21 +31,28 @@ void checkAreaSize(const excel::Range& area, int64_t maxCells)
                             ". Convert a block of it instead, or raise the limit.");
 }
 
-// One table: every cell of `area`, a line per row.
+// One table: every cell of `area`, a row of values per row.
 void walkArea(const excel::Range& area, const std::string& tableName, const ConversionOptions& options,
-              ResultsSink& results)
+              sql::StatementWriter& writer)
 {
     checkAreaSize(area, options.maxCells);
-    if (options.mode == CommandMode::CreateTableThenInsert)
-        results.append(FormatCreateTable(tableName, options.delimiter, area.Columns().count(), options.semicolon));
     const excel::Worksheet& sheet = area.Worksheet();
+    writer.beginTable({tableName, sql::numberedColumns(static_cast<size_t>(area.Columns().count())),
+                       {sheet.name(), area.Row(), area.Column()}});
     std::vector<std::string> texts;
-    std::string line;
     for (int32_t row = area.Row(); row <= area.lastRow(); ++row) {
         sheet.rowTexts(row, area.Column(), area.lastColumn(), texts);
-        WriteInsert(line, tableName, options.delimiter, texts, options.semicolon);
-        results.append(line);
+        writer.addRow(texts);
     }
+}
+
+// The name of a table from the template of the options, or the scope's default one.
+std::string tableNameOf(const ConversionOptions& options, std::string_view defaultTemplate,
+                        const excel::Workbook& workbook, const excel::Worksheet& sheet, int32_t workbookNumber)
+{
+    const std::string_view text = options.tableNameTemplate.empty() ? defaultTemplate : options.tableNameTemplate;
+    const std::string file = workbook.name();
+    return expandTableName(text, {options.tableName, sheet.name(), fileStem(file), workbookNumber});
 }
 
 // From A1 to the end of the sheet's used range.
@@ -51,34 +62,40 @@ excel::Range fromA1ToUsedEnd(excel::Worksheet& sheet)
     return excel::Range(sheet, 1, 1, used.lastRow(), used.lastColumn());
 }
 
+constexpr std::string_view kSheetTableTemplate = "{table}_{sheet}";
+constexpr std::string_view kPlainTableTemplate = "{table}";
+
 } // namespace
 
-void ConvertEntireWorkbook(excel::Workbook& workbook, const ConversionOptions& options, ResultsSink& results,
-                           ClearResults clear)
+void ConvertEntireWorkbook(excel::Workbook& workbook, const ConversionOptions& options, WalkTarget target)
 {
-    if (clear == ClearResults::Yes)
-        results.clear();
+    if (target.clear == ClearResults::Yes)
+        target.writer.clearResults();
     for (excel::Worksheet* sheet : workbook.Worksheets()) {
         const excel::Range area = fromA1ToUsedEnd(*sheet);
         if (area.lastRow() <= 1 && area.lastColumn() <= 1)
             continue;
         sheet->Select();
-        walkArea(area, options.tableName + "_" + sheet->name(), options, results);
+        walkArea(area, tableNameOf(options, kSheetTableTemplate, workbook, *sheet, target.workbookNumber), options,
+                 target.writer);
     }
 }
 
-void ConvertActiveSheet(excel::Workbook& workbook, const ConversionOptions& options, ResultsSink& results,
-                        ClearResults clear)
+void ConvertActiveSheet(excel::Workbook& workbook, const ConversionOptions& options, WalkTarget target)
 {
-    if (clear == ClearResults::Yes)
-        results.clear();
-    walkArea(fromA1ToUsedEnd(workbook.ActiveSheet()), options.tableName, options, results);
+    if (target.clear == ClearResults::Yes)
+        target.writer.clearResults();
+    excel::Worksheet& sheet = workbook.ActiveSheet();
+    const excel::Range area = fromA1ToUsedEnd(sheet);
+    walkArea(area, tableNameOf(options, kPlainTableTemplate, workbook, sheet, target.workbookNumber), options,
+             target.writer);
 }
 
-void ConvertBlock(excel::Workbook& /*workbook*/, const excel::Range& block, const ConversionOptions& options,
-                  ResultsSink& results)
+void ConvertBlock(excel::Workbook& workbook, const excel::Range& block, const ConversionOptions& options,
+                  WalkTarget target)
 {
-    walkArea(block, options.tableName, options, results);
+    walkArea(block, tableNameOf(options, kPlainTableTemplate, workbook, block.Worksheet(), target.workbookNumber),
+             options, target.writer);
 }
 
 } // namespace sw::convert

@@ -1,10 +1,9 @@
-// The sheet walkers: which cells of a workbook become which lines. Each reads its area row by
-// row, left to right, and appends one INSERT line per row (after a CREATE TABLE line when the
-// mode asks for one). Errors of the server propagate; lines already appended stay.
+// The sheet walkers: which cells of a workbook become which tables. Each reads its area row by
+// row, left to right, and hands the table (its name, columns and rows) to the run's statement
+// writer. Errors of the server and of the writer propagate; lines already written stay.
 #pragma once
 
 #include "convert/ConversionOptions.h"
-#include "convert/ResultsSink.h"
 #include "convert/excel/Range.h"
 #include "convert/excel/Workbook.h"
 
@@ -22,20 +21,27 @@ public:
 // Whether a walker empties the results before its first line.
 enum class ClearResults { No, Yes };
 
+// Where a walk writes: the statement writer every walk of a run shares, so that a table is
+// created once however many areas map to it.
+struct WalkTarget {
+    sql::StatementWriter& writer;
+    int32_t workbookNumber = 1; // the workbook's 1-based place in the run: {n} of table names
+    ClearResults clear = ClearResults::Yes;
+};
+
 // Each walker refuses an area of more than options.maxCells cells with AreaTooLargeError
 // before its first line.
 
-// Every worksheet in tab order, each its own table "<table name>_<sheet name>", each walked
-// from A1 to the end of its used range; a sheet whose used range ends in A1 gives no lines.
-void ConvertEntireWorkbook(excel::Workbook& workbook, const ConversionOptions& options, ResultsSink& results,
-                           ClearResults clear = ClearResults::Yes);
+// Every worksheet in tab order, each its own table (by default "<table name>_<sheet name>"),
+// each walked from A1 to the end of its used range; a sheet whose used range ends in A1 gives
+// no lines.
+void ConvertEntireWorkbook(excel::Workbook& workbook, const ConversionOptions& options, WalkTarget target);
 
-// The active sheet from A1 to the end of its used range, as table "<table name>".
-void ConvertActiveSheet(excel::Workbook& workbook, const ConversionOptions& options, ResultsSink& results,
-                        ClearResults clear = ClearResults::Yes);
+// The active sheet from A1 to the end of its used range, as table "<table name>" by default.
+void ConvertActiveSheet(excel::Workbook& workbook, const ConversionOptions& options, WalkTarget target);
 
-// The block's cells on the block's own worksheet, as table "<table name>"; never clears.
+// The block's cells on the block's own worksheet, as table "<table name>" by default; never clears.
 void ConvertBlock(excel::Workbook& workbook, const excel::Range& block, const ConversionOptions& options,
-                  ResultsSink& results);
+                  WalkTarget target);
 
 } // namespace sw::convert

@@ -12,6 +12,7 @@ else
     libzip-dev libexpat1-dev libgsf-1-dev libcli11-dev
     libgtest-dev libgmock-dev libsqlite3-dev
     postgresql libpq-dev
+    mariadb-server mariadb-client libmariadb-dev
     clang-14 libclang-rt-14-dev
   )
 fi

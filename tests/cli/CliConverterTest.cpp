@@ -30,10 +30,10 @@ TEST(CliParseTest, DefaultsMatchTheWindow)
     ASSERT_TRUE(result.options);
     const auto& o = result.options->conversion;
     EXPECT_EQ(o.scope, convert::Scope::EntireWorkbook);
-    EXPECT_EQ(o.mode, convert::CommandMode::CreateTableThenInsert);
+    EXPECT_EQ(o.statements.mode, convert::CommandMode::CreateTableThenInsert);
     EXPECT_EQ(o.tableName, "Table1");
-    EXPECT_EQ(o.delimiter, "'");
-    EXPECT_TRUE(o.semicolon);
+    EXPECT_EQ(o.statements.delimiter, "'");
+    EXPECT_TRUE(o.statements.semicolon);
     EXPECT_EQ(result.options->workbooks, (std::vector<std::string>{"a.xlsx", "b.xlsx"}));
     EXPECT_FALSE(result.options->output);
 }
@@ -45,10 +45,10 @@ TEST(CliParseTest, OptionsAndUsageErrors)
     ASSERT_TRUE(result.options);
     EXPECT_EQ(result.options->conversion.scope, convert::Scope::Block);
     EXPECT_EQ(result.options->block, "'Sheet 2'!B2:D5");
-    EXPECT_EQ(result.options->conversion.mode, convert::CommandMode::InsertOnly);
+    EXPECT_EQ(result.options->conversion.statements.mode, convert::CommandMode::InsertOnly);
     EXPECT_EQ(result.options->conversion.tableName, "");
-    EXPECT_EQ(result.options->conversion.delimiter, "[");
-    EXPECT_FALSE(result.options->conversion.semicolon);
+    EXPECT_EQ(result.options->conversion.statements.delimiter, "[");
+    EXPECT_FALSE(result.options->conversion.statements.semicolon);
     EXPECT_EQ(result.options->output, "out.sql");
     EXPECT_EQ(result.options->conversion.maxCells, convert::ConversionOptions::kDefaultMaxCells);
     EXPECT_EQ(parse({"--max-cells", "1000", "a.xlsx"}).options->conversion.maxCells, 1000);

@@ -16,7 +16,8 @@ std::string readFile(const std::string& path)
 }
 
 // The expected lines were made from the cell texts a desktop spreadsheet program displays for
-// the samples (tests/data/samples/displayed), not by this program.
+// the samples (tests/data/samples/displayed), not by this program. The three Customers workbooks
+// make one table, created once.
 TEST(SamplesTest, EverySampleWorkbookGivesTheLinesASpreadsheetShows)
 {
     CliOptions options;

@@ -87,7 +87,7 @@ class SqliteRoundTripTest : public testing::TestWithParam<std::string> {};
 TEST_P(SqliteRoundTripTest, TablesReadBackTheDisplayedTexts)
 {
     CliOptions options;
-    options.conversion.delimiter = GetParam();
+    options.conversion.statements.delimiter = GetParam();
     const std::string data = SW_TEST_DATA;
     options.workbooks = {data + "/../../samples/Customers.xlsx", data + "/../../samples/Orders.xlsx",
                          data + "/../../samples/Several sheets.xlsx"};

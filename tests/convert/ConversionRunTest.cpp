@@ -43,8 +43,8 @@ protected:
         MemoryWorkbook second("second.xlsx");
         second.addWorksheet("S").setRows(1, 1, {{"c", "d"}});
         opener.add("/w/second.xlsx", second);
-        options.mode = CommandMode::InsertOnly;
-        options.semicolon = false;
+        options.statements.mode = CommandMode::InsertOnly;
+        options.statements.semicolon = false;
     }
 
     void run(std::vector<std::string> paths)

@@ -14,10 +14,34 @@ using testing::ElementsAre;
 ConversionOptions options(CommandMode mode, std::string delimiter = "'", bool semicolon = false)
 {
     ConversionOptions o;
-    o.mode = mode;
-    o.delimiter = std::move(delimiter);
-    o.semicolon = semicolon;
+    o.statements.mode = mode;
+    o.statements.delimiter = std::move(delimiter);
+    o.statements.semicolon = semicolon;
     return o;
+}
+
+// Each walker as one run of its own: a writer over `results`, finished when the walk ends.
+template <class Walk> void walkAlone(const ConversionOptions& o, VectorResults& results, ClearResults clear, Walk walk)
+{
+    sql::StatementWriter writer(o.statements, results);
+    walk(WalkTarget{writer, 1, clear});
+    writer.finish();
+}
+
+void entire(MemoryWorkbook& book, const ConversionOptions& o, VectorResults& results,
+            ClearResults clear = ClearResults::Yes)
+{
+    walkAlone(o, results, clear, [&](WalkTarget target) { ConvertEntireWorkbook(book, o, target); });
+}
+
+void active(MemoryWorkbook& book, const ConversionOptions& o, VectorResults& results)
+{
+    walkAlone(o, results, ClearResults::Yes, [&](WalkTarget target) { ConvertActiveSheet(book, o, target); });
+}
+
+void block(MemoryWorkbook& book, const excel::Range& range, const ConversionOptions& o, VectorResults& results)
+{
+    walkAlone(o, results, ClearResults::No, [&](WalkTarget target) { ConvertBlock(book, range, o, target); });
 }
 
 constexpr auto kCreate = CommandMode::CreateTableThenInsert;
@@ -30,7 +54,7 @@ TEST(ConvertEntireWorkbookTest, WalksWorksheetsAndSkipsThoseEndingInA1)
     book.addWorksheet("Sheet2");
     book.addWorksheet("Sheet3").setText(1, 1, "only A1");
     VectorResults results;
-    ConvertEntireWorkbook(book, options(kCreate, "'", true), results);
+    entire(book, options(kCreate, "'", true), results);
     EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE 'Table1_Sheet1' ('fld1' text,'fld2' text);",
                                            "INSERT INTO 'Table1_Sheet1' VALUES ('a','b');",
                                            "INSERT INTO 'Table1_Sheet1' VALUES ('c','d');"));
@@ -43,7 +67,7 @@ TEST(ConvertEntireWorkbookTest, EachSheetIsItsOwnTableAndChartSheetsAreLeftOut)
     book.addChartSheet("Chart1");
     book.addWorksheet("Bob's").setRows(1, 1, {{"c"}, {"d"}});
     VectorResults results;
-    ConvertEntireWorkbook(book, options(kCreate, "["), results);
+    entire(book, options(kCreate, "["), results);
     EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE [Table1_Sales 2020] ([fld1] text,[fld2] text)",
                                            "INSERT INTO [Table1_Sales 2020] VALUES ('a','b')",
                                            "CREATE TABLE [Table1_Bob's] ([fld1] text)",
@@ -57,7 +81,7 @@ TEST(ConvertEntireWorkbookTest, SelectsEachWalkedSheetOnly)
     auto& walked = book.addWorksheet("Data").setRows(1, 1, {{"a", "b"}});
     auto& skipped = book.addWorksheet("Empty");
     VectorResults results;
-    ConvertEntireWorkbook(book, options(kInsert), results);
+    entire(book, options(kInsert), results);
     EXPECT_EQ(walked.selectCount(), 1);
     EXPECT_EQ(skipped.selectCount(), 0);
 }
@@ -68,9 +92,9 @@ TEST(ConvertEntireWorkbookTest, ClearsResultsUnlessTold)
     book.addWorksheet("S").setRows(1, 1, {{"a", "b"}});
     VectorResults results;
     results.append("earlier");
-    ConvertEntireWorkbook(book, options(kInsert), results, ClearResults::No);
+    entire(book, options(kInsert), results, ClearResults::No);
     EXPECT_THAT(results.lines, ElementsAre("earlier", "INSERT INTO 'Table1_S' VALUES ('a','b')"));
-    ConvertEntireWorkbook(book, options(kInsert), results);
+    entire(book, options(kInsert), results);
     EXPECT_THAT(results.lines, ElementsAre("INSERT INTO 'Table1_S' VALUES ('a','b')"));
 }
 
@@ -82,7 +106,7 @@ TEST(ConvertEntireWorkbookTest, ErrorEndsTheWalkAndKeepsLinesMade)
     two.failOnRow(2, "read failed");
     book.addWorksheet("Three").setRows(1, 1, {{"i", "j"}});
     VectorResults results;
-    EXPECT_THROW(ConvertEntireWorkbook(book, options(kInsert), results), excel::ServerError);
+    EXPECT_THROW(entire(book, options(kInsert), results), excel::ServerError);
     EXPECT_THAT(results.lines, ElementsAre("INSERT INTO 'Table1_One' VALUES ('a','b')",
                                            "INSERT INTO 'Table1_Two' VALUES ('c','d')"));
 }
@@ -93,7 +117,7 @@ TEST(ConvertEntireWorkbookTest, SheetThatCannotBeSelectedStopsTheWalk)
     book.addWorksheet("One").setRows(1, 1, {{"a", "b"}}).failSelect("cannot select");
     book.addWorksheet("Two").setRows(1, 1, {{"c", "d"}});
     VectorResults results;
-    EXPECT_THROW(ConvertEntireWorkbook(book, options(kInsert), results), excel::ServerError);
+    EXPECT_THROW(entire(book, options(kInsert), results), excel::ServerError);
     EXPECT_TRUE(results.lines.empty());
 }
 
@@ -104,7 +128,7 @@ TEST(ConvertActiveSheetTest, AreaStartsAtA1WhateverTheFirstUsedCell)
     book.addWorksheet("Data").setRows(3, 3, {{"a", "b"}, {"c", "d"}});
     book.setActiveTab(1);
     VectorResults results;
-    ConvertActiveSheet(book, options(kCreate, ""), results);
+    active(book, options(kCreate, ""), results);
     EXPECT_THAT(results.lines,
                 ElementsAre("CREATE TABLE Table1 (fld1 text,fld2 text,fld3 text,fld4 text)",
                             "INSERT INTO Table1 VALUES ('','','','')", "INSERT INTO Table1 VALUES ('','','','')",
@@ -116,7 +140,7 @@ TEST(ConvertActiveSheetTest, EmptyActiveSheetGivesOneEmptyValue)
     MemoryWorkbook book;
     book.addWorksheet("Empty");
     VectorResults results;
-    ConvertActiveSheet(book, options(kInsert), results);
+    active(book, options(kInsert), results);
     EXPECT_THAT(results.lines, ElementsAre("INSERT INTO 'Table1' VALUES ('')"));
 }
 
@@ -128,7 +152,7 @@ TEST(ConvertActiveSheetTest, ChartAsActiveSheetRaisesAfterClearing)
     VectorResults results;
     results.append("earlier");
     try {
-        ConvertActiveSheet(book, options(kInsert), results);
+        active(book, options(kInsert), results);
         FAIL() << "expected an error";
     } catch (const excel::ServerError& e) {
         EXPECT_STREQ(e.what(), "\"Chart1\" is a chart sheet: it has no cells to convert.");
@@ -148,7 +172,7 @@ TEST(ConvertBlockTest, WalksTheBlockOnItsOwnSheetAndAppends)
                          {"a5", "b5", "c5", "d5", "e5"}});
     VectorResults results;
     results.append("earlier");
-    ConvertBlock(book, excel::Range(sheet, 2, 2, 5, 4), options(kCreate), results);
+    block(book, excel::Range(sheet, 2, 2, 5, 4), options(kCreate), results);
     EXPECT_THAT(results.lines, ElementsAre("earlier", "CREATE TABLE 'Table1' ('fld1' text,'fld2' text,'fld3' text)",
                                            "INSERT INTO 'Table1' VALUES ('b2','c2','d2')",
                                            "INSERT INTO 'Table1' VALUES ('b3','c3','d3')",
@@ -162,7 +186,7 @@ TEST(ConvertBlockTest, OneCellBlock)
     auto& sheet = book.addWorksheet("S");
     sheet.setText(7, 3, "x");
     VectorResults results;
-    ConvertBlock(book, sheet.Cells(7, 3), options(kCreate), results);
+    block(book, sheet.Cells(7, 3), options(kCreate), results);
     EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE 'Table1' ('fld1' text)", "INSERT INTO 'Table1' VALUES ('x')"));
 }
 
@@ -172,7 +196,7 @@ TEST(ConvertBlockTest, BlocksBeyondSixteenBitsAreWalkedInFull)
     auto& sheet = book.addWorksheet("S");
     sheet.setText(40000, 1, "last");
     VectorResults results;
-    ConvertBlock(book, excel::Range(sheet, 1, 1, 40000, 1), options(kInsert), results);
+    block(book, excel::Range(sheet, 1, 1, 40000, 1), options(kInsert), results);
     ASSERT_EQ(results.lines.size(), 40000U);
     EXPECT_EQ(results.lines.back(), "INSERT INTO 'Table1' VALUES ('last')");
 }
@@ -184,7 +208,7 @@ TEST(AreaLimitTest, AreasBeyondTheLimitAreRefusedBeforeTheirFirstLine)
     book.addWorksheet("Far apart").setText(1, 1, "first").setText(excel::kMaxRows, excel::kMaxColumns, "last");
     VectorResults results;
     try {
-        ConvertEntireWorkbook(book, options(kInsert), results);
+        entire(book, options(kInsert), results);
         FAIL() << "expected AreaTooLargeError";
     } catch (const AreaTooLargeError& e) {
         EXPECT_STREQ(e.what(), "Sheet \"Far apart\": the area A1:XFD1048576 holds 17,179,869,184 cells, more than "
@@ -196,9 +220,9 @@ TEST(AreaLimitTest, AreasBeyondTheLimitAreRefusedBeforeTheirFirstLine)
     limited.maxCells = 6;
     auto& sheet = book.addWorksheet("Block");
     results.clear();
-    ConvertBlock(book, excel::Range(sheet, 2, 2, 4, 3), limited, results); // 6 cells: allowed
+    block(book, excel::Range(sheet, 2, 2, 4, 3), limited, results); // 6 cells: allowed
     EXPECT_EQ(results.lines.size(), 3U);
-    EXPECT_THROW(ConvertBlock(book, excel::Range(sheet, 2, 2, 4, 4), limited, results), AreaTooLargeError);
+    EXPECT_THROW(block(book, excel::Range(sheet, 2, 2, 4, 4), limited, results), AreaTooLargeError);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "Databases.h"
 
 #include <libpq-fe.h>
+#include <mysql.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -54,7 +56,83 @@ void expectStatus(const Result& result, ExecStatusType wanted, const std::string
     throw DatabaseError(message);
 }
 
+// Where the comment at byte `at` of a MariaDB script ends, or `at` when none begins there.
+size_t mariadbCommentEnd(const std::string& sql, size_t at)
+{
+    if (sql.compare(at, 1, "#") == 0 ||
+        (sql.compare(at, 2, "--") == 0 && at + 2 < sql.size() && std::isspace(static_cast<unsigned char>(sql[at + 2]))))
+        return std::min(sql.find('\n', at), sql.size());
+    if (sql.compare(at, 2, "/*") == 0) {
+        const size_t end = sql.find("*/", at + 2);
+        return end == std::string::npos ? sql.size() : end + 2;
+    }
+    return at;
+}
+
+// The byte offset where the `number`-th (1-based) statement of a MariaDB script begins: past the
+// semicolons outside quotes and comments before it, and the blanks and comments after them. It
+// only places error messages, so it need not know every corner of the server's grammar.
+size_t mariadbStatementOffset(const std::string& sql, long number)
+{
+    size_t i = 0;
+    for (long statement = 1; statement < number && i < sql.size();) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            // Quotes end at an undoubled closing quote; in strings a backslash escapes the next byte.
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] == '\\' && c != '`')
+                    ++i;
+                else if (sql[i] == c && (i + 1 == sql.size() || sql[i + 1] != c))
+                    break;
+                else if (sql[i] == c)
+                    ++i;
+            }
+            ++i;
+        } else if (const size_t end = mariadbCommentEnd(sql, i); end != i) {
+            i = end;
+        } else {
+            if (c == ';')
+                ++statement;
+            ++i;
+        }
+    }
+    while (i < sql.size()) {
+        if (std::isspace(static_cast<unsigned char>(sql[i])))
+            ++i;
+        else if (const size_t end = mariadbCommentEnd(sql, i); end != i)
+            i = end;
+        else
+            break;
+    }
+    return std::min(i, sql.size());
+}
+
+// Reads and frees the results still pending on a MariaDB connection, so that it takes the next
+// query after a failure in the middle of a script.
+void drainResults(MYSQL* connection)
+{
+    while (mysql_more_results(connection) && mysql_next_result(connection) == 0)
+        mysql_free_result(mysql_store_result(connection));
+}
+
+std::string mariadbError(MYSQL* connection)
+{
+    return "ERROR " + std::to_string(mysql_errno(connection)) + " (" + mysql_sqlstate(connection) +
+           "): " + mysql_error(connection);
+}
+
 } // namespace
+
+std::string quoteMariadbIdentifier(const std::string& name)
+{
+    std::string quoted = "`";
+    for (const char c : name) {
+        quoted += c;
+        if (c == '`')
+            quoted += '`';
+    }
+    return quoted + '`';
+}
 
 std::string quoteIdentifier(const std::string& name)
 {
@@ -206,6 +284,135 @@ Tables PostgresDatabase::tables()
                                  static_cast<size_t>(PQgetlength(rows.get(), r, c)));
             }
         }
+    }
+    return tables;
+}
+
+MariadbDatabase::MariadbDatabase(const std::string& connection, const std::string& database)
+    : m_database(database)
+{
+    std::map<std::string, std::string> settings;
+    for (size_t at = 0; at < connection.size();) {
+        const size_t end = std::min(connection.find(' ', at), connection.size());
+        const std::string setting = connection.substr(at, end - at);
+        at = end + 1;
+        if (setting.empty())
+            continue;
+        const size_t equals = setting.find('=');
+        const std::string key = setting.substr(0, equals);
+        if (equals == std::string::npos || (key != "socket" && key != "dbname" && key != "user" && key != "password"))
+            throw DatabaseError("cannot read \"" + setting + "\" in the MariaDB connection \"" + connection + '"');
+        settings[key] = setting.substr(equals + 1);
+    }
+    if (!settings.contains("socket"))
+        throw DatabaseError("the MariaDB connection \"" + connection + "\" names no socket");
+
+    m_connection = mysql_init(nullptr);
+    if (!m_connection)
+        throw DatabaseError("cannot make a MariaDB client");
+    const unsigned int protocol = MYSQL_PROTOCOL_SOCKET;
+    // The scripts send values of over 100 KB and are many megabytes long; the server's limit is
+    // raised where it is started.
+    const unsigned long maxPacket = 1024UL * 1024 * 1024;
+    mysql_options(m_connection, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_options(m_connection, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_options(m_connection, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
+    const auto setting = [&](const char* key) {
+        const auto found = settings.find(key);
+        return found == settings.end() ? nullptr : found->second.c_str();
+    };
+    if (!mysql_real_connect(m_connection, "localhost", setting("user"), setting("password"), setting("dbname"), 0,
+                            setting("socket"), CLIENT_MULTI_STATEMENTS)) {
+        const std::string message = mariadbError(m_connection);
+        mysql_close(m_connection);
+        throw DatabaseError("cannot connect to MariaDB with \"" + connection + "\": " + message);
+    }
+    const std::string quoted = quoteMariadbIdentifier(m_database);
+    try {
+        execute("DROP DATABASE IF EXISTS " + quoted + "; CREATE DATABASE " + quoted + " CHARACTER SET utf8mb4; USE " +
+                quoted);
+    } catch (const DatabaseError& error) {
+        mysql_close(m_connection);
+        throw DatabaseError("cannot make database " + m_database + ": " + error.what());
+    }
+}
+
+MariadbDatabase::~MariadbDatabase()
+{
+    drainResults(m_connection);
+    const std::string drop = "DROP DATABASE IF EXISTS " + quoteMariadbIdentifier(m_database);
+    if (mysql_real_query(m_connection, drop.data(), drop.size()) == 0)
+        drainResults(m_connection);
+    mysql_close(m_connection);
+}
+
+void MariadbDatabase::execute(const std::string& sql)
+{
+    const auto fail = [&](long statement) {
+        const std::string message = mariadbError(m_connection);
+        drainResults(m_connection);
+        const size_t at = mariadbStatementOffset(sql, statement);
+        throw DatabaseError(message + " in statement " + std::to_string(statement) + " at byte " +
+                            std::to_string(at) + ": " + excerpt(sql, at));
+    };
+    if (mysql_real_query(m_connection, sql.data(), sql.size()) != 0)
+        fail(1);
+    // Each statement has a result to read, with rows or without; the first failure ends the script.
+    for (long statement = 1;; ++statement) {
+        MYSQL_RES* result = mysql_store_result(m_connection);
+        if (result)
+            mysql_free_result(result);
+        else if (mysql_field_count(m_connection) != 0)
+            fail(statement);
+        const int next = mysql_next_result(m_connection);
+        if (next < 0)
+            return;
+        if (next > 0)
+            fail(statement + 1);
+    }
+}
+
+Tables MariadbDatabase::tables()
+{
+    std::string literal(m_database.size() * 2 + 1, '\0');
+    literal.resize(mysql_real_escape_string(m_connection, literal.data(), m_database.data(), m_database.size()));
+    const std::string listing = "SELECT table_name FROM information_schema.tables WHERE table_schema = '" + literal + "'";
+    std::vector<std::string> names;
+    if (mysql_real_query(m_connection, listing.data(), listing.size()) != 0)
+        throw DatabaseError(mariadbError(m_connection) + ": " + listing);
+    MYSQL_RES* result = mysql_store_result(m_connection);
+    if (!result)
+        throw DatabaseError(mariadbError(m_connection) + ": " + listing);
+    while (MYSQL_ROW row = mysql_fetch_row(result))
+        names.emplace_back(row[0], mysql_fetch_lengths(result)[0]);
+    mysql_free_result(result);
+
+    Tables tables;
+    for (const std::string& name : names) {
+        const std::string sql = "SELECT * FROM " + quoteMariadbIdentifier(name);
+        if (mysql_real_query(m_connection, sql.data(), sql.size()) != 0)
+            throw DatabaseError(mariadbError(m_connection) + ": " + sql);
+        result = mysql_store_result(m_connection);
+        if (!result)
+            throw DatabaseError(mariadbError(m_connection) + ": " + sql);
+        Table& table = tables[name];
+        const unsigned int columns = mysql_num_fields(result);
+        const MYSQL_FIELD* fields = mysql_fetch_fields(result);
+        for (unsigned int c = 0; c < columns; ++c)
+            table.fields.emplace_back(fields[c].name, fields[c].name_length);
+        while (MYSQL_ROW values = mysql_fetch_row(result)) {
+            const unsigned long* lengths = mysql_fetch_lengths(result);
+            auto& row = table.rows.emplace_back();
+            for (unsigned int c = 0; c < columns; ++c) {
+                if (!values[c]) {
+                    mysql_free_result(result);
+                    throw DatabaseError("table " + name + " holds NULL in row " + std::to_string(table.rows.size()) +
+                                        ", field " + std::to_string(c + 1));
+                }
+                row.emplace_back(values[c], lengths[c]);
+            }
+        }
+        mysql_free_result(result);
     }
     return tables;
 }

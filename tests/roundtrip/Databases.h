@@ -1,5 +1,6 @@
-// The two databases the round trip loads SQL into: SQLite in this process, and a PostgreSQL
-// server reached through libpq. Both read tables back the same way.
+// The databases the round trip loads SQL into: SQLite in this process, a PostgreSQL server reached
+// through libpq and a MariaDB server reached through its C client library. All read tables back
+// the same way.
 #pragma once
 
 #include <map>
@@ -10,6 +11,7 @@
 
 struct sqlite3;
 struct pg_conn;
+struct st_mysql;
 
 namespace sw::roundtrip {
 
@@ -68,6 +70,35 @@ private:
     std::string m_schema;
     std::vector<std::string> m_notices;
 };
+
+// A connection to a MariaDB server that works in a database of its own, dropped at the end, so
+// runs that share a server do not see each other's tables.
+class MariadbDatabase {
+public:
+    // `connection` is a line such as "socket=/tmp/x/mysqld.sock dbname=sheetwright user=root"
+    // (keys socket, dbname, user, password; the form tools/mariadb-test-cluster.sh prints);
+    // throws DatabaseError when the server is unreachable.
+    MariadbDatabase(const std::string& connection, const std::string& database);
+    ~MariadbDatabase();
+    MariadbDatabase(const MariadbDatabase&) = delete;
+    MariadbDatabase& operator=(const MariadbDatabase&) = delete;
+
+    // Runs every statement of `sql` in order, in one round trip; the server stops at the first
+    // that fails, and the DatabaseError names it by number and shows the SQL where it begins.
+    void execute(const std::string& sql);
+
+    // Every table of the database with its fields and rows (in the order the server returns
+    // them, which for a table without a key is the insertion order). A NULL value throws
+    // DatabaseError.
+    [[nodiscard]] Tables tables();
+
+private:
+    st_mysql* m_connection = nullptr;
+    std::string m_database;
+};
+
+// A name quoted for MariaDB: in backticks, a backtick doubled.
+[[nodiscard]] std::string quoteMariadbIdentifier(const std::string& name);
 
 // A name quoted for SQLite and PostgreSQL alike: in double quotes, a double quote doubled.
 [[nodiscard]] std::string quoteIdentifier(const std::string& name);

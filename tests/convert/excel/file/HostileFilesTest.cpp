@@ -144,7 +144,7 @@ TEST_P(HostileFilesTest, ClearErrorOrTheValidPartAndTheRunGoesOn)
     writeZip(good, workbook({sheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>fine</t></is></c><c r="B1"><v>1</v></c></row>)")}));
 
     cli::CliOptions options;
-    options.conversion.mode = convert::CommandMode::InsertOnly;
+    options.conversion.statements.mode = convert::CommandMode::InsertOnly;
     options.workbooks = {hostile.string(), good.string()};
     const numfmt::Renderer renderer;
     FileOpener opener(renderer, standardReaders());

@@ -1,0 +1,110 @@
+#include "app/StoredOptions.h"
+
+#include "convert/TableNameTemplate.h"
+
+#include <charconv>
+#include <optional>
+
+namespace sw::app {
+namespace {
+using convert::ConversionOptions;
+
+// Why the text is not a choice of the option, or nullopt once the option took it.
+using Apply = std::optional<std::string> (*)(const std::string& text, ConversionOptions& options);
+
+std::optional<int64_t> wholeNumber(const std::string& text, int64_t least)
+{
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> setNumber(const std::string& text, int64_t least, int64_t& option)
+{
+    const auto value = wholeNumber(text, least);
+    if (!value)
+        return "which is not a whole number of at least " + std::to_string(least);
+    option = *value;
+    return std::nullopt;
+}
+
+// "True" and "False", as the window stores its check boxes.
+std::optional<std::string> setSwitch(const std::string& text, bool& option)
+{
+    if (text != "True" && text != "False")
+        return std::string("which is neither True nor False");
+    option = text == "True";
+    return std::nullopt;
+}
+
+std::optional<std::string> setDialect(const std::string& text, ConversionOptions& options)
+{
+    if (const auto dialect = sql::dialectFromName(text)) {
+        options.statements.dialect = *dialect;
+        return std::nullopt;
+    }
+    std::string names;
+    for (const sql::DialectId id : sql::allDialects())
+        names += (names.empty() ? "" : ", ") + std::string(sql::dialectName(id));
+    return "which is not one of: " + names;
+}
+
+std::optional<std::string> setCreateForm(const std::string& text, ConversionOptions& options)
+{
+    if (const auto form = sql::createFormFromName(text)) {
+        options.statements.create = *form;
+        return std::nullopt;
+    }
+    return std::string("which is not one of: plain, if-not-exists, drop-and-create");
+}
+
+std::optional<std::string> setTemplate(const std::string& text, ConversionOptions& options)
+{
+    if (auto problem = convert::templateProblem(text))
+        return "which is not a table name template: " + *problem;
+    options.tableNameTemplate = text;
+    return std::nullopt;
+}
+
+struct StoredOption {
+    const char* key;
+    Apply apply;
+};
+
+// Every key with how its text sets the option; an absent key leaves the option's default.
+const StoredOption kStoredOptions[] = {
+    {"Dialect", setDialect},
+    {"Create Form", setCreateForm},
+    {"Rows Per Insert", [](const std::string& t, ConversionOptions& o) { return setNumber(t, 1, o.statements.rowsPerInsert); }},
+    {"Max Statement Bytes",
+     [](const std::string& t, ConversionOptions& o) { return setNumber(t, 1024, o.statements.maxStatementBytes); }},
+    {"Column List", [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.statements.columnList); }},
+    {"Transaction", [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.statements.transaction); }},
+    {"Commit Every", [](const std::string& t, ConversionOptions& o) { return setNumber(t, 0, o.statements.commitEvery); }},
+    {"Table Name Template", setTemplate},
+};
+
+// A key that the store does not hold reads as this text, which no option takes.
+constexpr const char* kAbsent = "\x01";
+
+} // namespace
+
+std::vector<std::string> readStoredOptions(const platform::SettingsStore& settings, ConversionOptions& options)
+{
+    std::vector<std::string> problems;
+    for (const StoredOption& stored : kStoredOptions) {
+        const std::string text = settings.read(stored.key, kAbsent);
+        if (text == kAbsent)
+            continue;
+        if (const auto problem = stored.apply(text, options))
+            problems.push_back("The setting \"" + std::string(stored.key) + "\" holds \"" + text + "\", " + *problem +
+                               ".");
+    }
+    if (const auto limit = wholeNumber(settings.read("Max Cells", ""), 1))
+        options.maxCells = *limit;
+    return problems;
+}
+
+} // namespace sw::app

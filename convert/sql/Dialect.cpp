@@ -1,0 +1,322 @@
+#include "convert/sql/Dialect.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace sw::sql {
+namespace {
+
+constexpr std::array kDialects = {DialectId::Custom,     DialectId::Ansi,  DialectId::Sqlite,   DialectId::Postgresql,
+                                  DialectId::Mysql,      DialectId::Sqlserver, DialectId::Oracle};
+
+// Appends `text` with every occurrence of `quote` written twice, a run at a time.
+void appendDoubling(std::string& out, std::string_view text, char quote)
+{
+    size_t start = 0;
+    for (size_t at = text.find(quote); at != std::string_view::npos; at = text.find(quote, at + 1)) {
+        out.append(text.substr(start, at + 1 - start));
+        out += quote;
+        start = at + 1;
+    }
+    out.append(text.substr(start));
+}
+
+void appendQuoted(std::string& out, std::string_view text, char open, char close)
+{
+    out += open;
+    appendDoubling(out, text, close);
+    out += close;
+}
+
+// MySQL in its default mode reads a backslash in a literal as an escape ("String Literals",
+// MySQL Reference Manual), so it is written twice; a NUL is written "\0" so that no client
+// that reads the script as C strings cuts the statement there.
+void appendMysqlLiteral(std::string& out, std::string_view text)
+{
+    out += '\'';
+    size_t start = 0;
+    for (size_t at = text.find_first_of(std::string_view("'\\\0", 3)); at != std::string_view::npos;
+         at = text.find_first_of(std::string_view("'\\\0", 3), at + 1)) {
+        out.append(text.substr(start, at - start));
+        switch (text[at]) {
+        case '\'': out += "''"; break;
+        case '\\': out += "\\\\"; break;
+        default: out += "\\0"; break;
+        }
+        start = at + 1;
+    }
+    out.append(text.substr(start));
+    out += '\'';
+}
+
+bool isAscii(std::string_view text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Oracle's text literals hold at most 4,000 bytes ("Literals", Oracle Database SQL Language
+// Reference; 32,767 only with MAX_STRING_SIZE = EXTENDED). A longer text is written as CLOB
+// pieces of at most that many bytes, each ending on a character boundary, joined by ||.
+constexpr size_t kOracleLiteralBytes = 4000;
+
+void appendOracleLiteral(std::string& out, std::string_view text)
+{
+    if (text.size() <= kOracleLiteralBytes) {
+        appendQuoted(out, text, '\'', '\'');
+        return;
+    }
+    while (!text.empty()) {
+        size_t cut = std::min(text.size(), kOracleLiteralBytes);
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+            --cut; // never split a character
+        out += "TO_CLOB(";
+        appendQuoted(out, text.substr(0, cut), '\'', '\'');
+        out += ')';
+        text.remove_prefix(cut);
+        if (!text.empty())
+            out += " || ";
+    }
+}
+
+bool holdsNul(std::string_view text)
+{
+    return std::memchr(text.data(), '\0', text.size()) != nullptr;
+}
+
+// Four-byte UTF-8 sequences start with a byte of 0xF0 or above.
+bool holdsSupplementaryCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xf0; });
+}
+
+// A statement as an Oracle PL/SQL block that runs it and ignores the one error code `ignored`
+// (ORA-00942 "table or view does not exist", ORA-00955 "name is already used"): before 23ai
+// Oracle has no IF [NOT] EXISTS.
+std::string oracleIgnoring(std::string_view statement, int ignored)
+{
+    std::string block = "BEGIN EXECUTE IMMEDIATE ";
+    appendQuoted(block, statement, '\'', '\'');
+    block += "; EXCEPTION WHEN OTHERS THEN IF SQLCODE != -" + std::to_string(ignored) + " THEN RAISE; END IF; END;";
+    return block;
+}
+
+// SQL Server has no CREATE TABLE IF NOT EXISTS, and DROP TABLE IF EXISTS only from 2016 on:
+// OBJECT_ID of the quoted name with type 'U' (a user table) tests both ("OBJECT_ID
+// (Transact-SQL)").
+std::string sqlserverObjectTest(std::string_view quotedName, std::string_view test)
+{
+    std::string text = "IF OBJECT_ID(N";
+    appendQuoted(text, quotedName, '\'', '\'');
+    text += ", N'U') ";
+    text += test;
+    return text;
+}
+
+} // namespace
+
+std::span<const DialectId> allDialects()
+{
+    return kDialects;
+}
+
+std::string_view dialectName(DialectId id)
+{
+    switch (id) {
+    case DialectId::Custom: return "custom";
+    case DialectId::Ansi: return "ansi";
+    case DialectId::Sqlite: return "sqlite";
+    case DialectId::Postgresql: return "postgresql";
+    case DialectId::Mysql: return "mysql";
+    case DialectId::Sqlserver: return "sqlserver";
+    case DialectId::Oracle: return "oracle";
+    }
+    return "custom";
+}
+
+std::optional<DialectId> dialectFromName(std::string_view name)
+{
+    for (const DialectId id : kDialects) {
+        const std::string_view known = dialectName(id);
+        if (std::equal(name.begin(), name.end(), known.begin(), known.end(),
+                       [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b; }))
+            return id;
+    }
+    return std::nullopt;
+}
+
+std::string ClosingDelimiter(std::string_view delimiter)
+{
+    if (delimiter == "(")
+        return ")";
+    if (delimiter == "[")
+        return "]";
+    if (delimiter == "{")
+        return "}";
+    if (delimiter == "<")
+        return ">";
+    return std::string(delimiter);
+}
+
+Dialect::Dialect(DialectId id, std::string customDelimiter) : m_id(id)
+{
+    if (id == DialectId::Custom) {
+        m_close = ClosingDelimiter(customDelimiter);
+        m_open = std::move(customDelimiter);
+        // The quoting characters of SQL dialects double a closing delimiter inside a name, so
+        // that the name cannot end early; other delimiters wrap the name as it is.
+        m_doubleCloseInNames = m_open == "'" || m_open == "\"" || m_open == "`" || m_open == "[";
+    }
+}
+
+void Dialect::appendName(std::string& out, std::string_view name) const
+{
+    switch (m_id) {
+    case DialectId::Custom:
+        out += m_open;
+        if (m_doubleCloseInNames)
+            appendDoubling(out, name, m_close.front());
+        else
+            out += name;
+        out += m_close;
+        return;
+    case DialectId::Mysql: appendQuoted(out, name, '`', '`'); return;
+    case DialectId::Sqlserver: appendQuoted(out, name, '[', ']'); return;
+    default: appendQuoted(out, name, '"', '"'); return;
+    }
+}
+
+void Dialect::appendLiteral(std::string& out, std::string_view text) const
+{
+    switch (m_id) {
+    case DialectId::Mysql: appendMysqlLiteral(out, text); return;
+    case DialectId::Oracle: appendOracleLiteral(out, text); return;
+    case DialectId::Sqlserver:
+        // Without N a literal is converted to the database's code page and loses every
+        // character outside it ("nchar and nvarchar (Transact-SQL)").
+        if (!isAscii(text))
+            out += 'N';
+        appendQuoted(out, text, '\'', '\'');
+        return;
+    default: appendQuoted(out, text, '\'', '\''); return;
+    }
+}
+
+std::optional<std::string> Dialect::nameProblem(std::string_view name) const
+{
+    if (m_id == DialectId::Custom)
+        return std::nullopt;
+    if (holdsNul(name))
+        return "holds a NUL character, which no database takes in a name";
+    if (m_id == DialectId::Oracle && name.find('"') != std::string_view::npos)
+        return "holds a double quote, which Oracle does not take in a name";
+    if (m_id == DialectId::Mysql && holdsSupplementaryCharacter(name))
+        return "holds a character past U+FFFF (such as an emoji), which MySQL and MariaDB do not take in a name";
+    return std::nullopt;
+}
+
+std::optional<std::string> Dialect::valueProblem(std::string_view text) const
+{
+    if (m_id == DialectId::Custom || m_id == DialectId::Mysql || !holdsNul(text))
+        return std::nullopt;
+    return "holds a NUL character (U+0000), which " + std::string(dialectName(m_id)) +
+           " cannot store in a text: remove it from the cell, or choose the mysql dialect";
+}
+
+NameLimit Dialect::nameLimit() const
+{
+    switch (m_id) {
+    // NAMEDATALEN - 1 ("Identifiers and Key Words", PostgreSQL documentation).
+    case DialectId::Postgresql: return {LengthUnit::Bytes, 63};
+    // "Identifier Length Limits", MySQL Reference Manual.
+    case DialectId::Mysql: return {LengthUnit::Characters, 64, 250};
+    // sysname, nvarchar(128) ("Database identifiers", SQL Server documentation).
+    case DialectId::Sqlserver: return {LengthUnit::Utf16Units, 128};
+    // 128 bytes from 12.2 on ("Database Object Names and Qualifiers", Oracle SQL Language Reference).
+    case DialectId::Oracle: return {LengthUnit::Bytes, 128};
+    default: return {};
+    }
+}
+
+bool Dialect::foldsNameCase() const
+{
+    return m_id == DialectId::Sqlite || m_id == DialectId::Mysql || m_id == DialectId::Sqlserver;
+}
+
+std::string_view Dialect::textType() const
+{
+    switch (m_id) {
+    case DialectId::Mysql: return "mediumtext"; // text holds 65,535 bytes: too few for 32,767 characters
+    case DialectId::Sqlserver: return "nvarchar(max)";
+    case DialectId::Oracle: return "CLOB";
+    default: return "text";
+    }
+}
+
+std::string_view Dialect::tableOptions() const
+{
+    return m_id == DialectId::Mysql ? " DEFAULT CHARSET=utf8mb4" : "";
+}
+
+std::string_view Dialect::sessionSetup() const
+{
+    return m_id == DialectId::Mysql ? "SET NAMES utf8mb4" : "";
+}
+
+std::string_view Dialect::beginTransaction() const
+{
+    switch (m_id) {
+    case DialectId::Sqlite:
+    case DialectId::Postgresql: return "BEGIN";
+    case DialectId::Sqlserver: return "BEGIN TRANSACTION";
+    case DialectId::Oracle: return ""; // a transaction begins with the first change
+    default: return "START TRANSACTION";
+    }
+}
+
+std::string_view Dialect::commitTransaction() const
+{
+    return m_id == DialectId::Sqlserver ? "COMMIT TRANSACTION" : "COMMIT";
+}
+
+MultiRowForm Dialect::multiRowForm() const
+{
+    return m_id == DialectId::Oracle ? MultiRowForm::InsertAll : MultiRowForm::ValuesList;
+}
+
+size_t Dialect::maxRowsPerInsert(size_t columns) const
+{
+    switch (m_id) {
+    // "Table Value Constructor (Transact-SQL)": at most 1,000 rows.
+    case DialectId::Sqlserver: return 1000;
+    // A multitable insert names at most 999 target columns in all its INTO clauses
+    // ("INSERT", Oracle SQL Language Reference).
+    case DialectId::Oracle: return std::max<size_t>(1, 999 / std::max<size_t>(columns, 1));
+    default: return 0;
+    }
+}
+
+std::string Dialect::createIfNotExists(std::string_view create, std::string_view quotedName) const
+{
+    switch (m_id) {
+    case DialectId::Oracle: return oracleIgnoring(create, 955);
+    case DialectId::Sqlserver: return sqlserverObjectTest(quotedName, "IS NULL ") + std::string(create);
+    default: {
+        std::string text(create);
+        text.insert(std::string_view("CREATE TABLE ").size(), "IF NOT EXISTS ");
+        return text;
+    }
+    }
+}
+
+std::string Dialect::dropIfExists(std::string_view quotedName) const
+{
+    const std::string drop = "DROP TABLE " + std::string(quotedName);
+    switch (m_id) {
+    case DialectId::Oracle: return oracleIgnoring(drop, 942);
+    case DialectId::Sqlserver: return sqlserverObjectTest(quotedName, "IS NOT NULL ") + drop;
+    default: return "DROP TABLE IF EXISTS " + std::string(quotedName);
+    }
+}
+
+} // namespace sw::sql

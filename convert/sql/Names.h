@@ -1,0 +1,42 @@
+// The names a script gives its tables and columns: trimmed, cut to what the dialect allows on a
+// character boundary, and kept apart from one another with a numbered suffix.
+#pragma once
+
+#include "convert/sql/Dialect.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace sw::sql {
+
+// The longest prefix of the UTF-8 text `name` within `limit`, ending on a character boundary.
+//   shortenName("Ünïcode", {LengthUnit::Bytes, 4}) == "Ün"
+[[nodiscard]] std::string_view shortenName(std::string_view name, NameLimit limit);
+
+// `text` without the blanks (space, tab, CR, LF) at its ends.
+[[nodiscard]] std::string_view trimBlanks(std::string_view text);
+
+// Hands out the names of one namespace of a script (the tables of a run, the columns of a table).
+// The same wanted name always gets the same answer; different wanted names never get names the
+// dialect takes for the same (after shortening, or equal but for ASCII case where it folds case).
+class NameRegistry {
+public:
+    explicit NameRegistry(const Dialect& dialect) : m_dialect(dialect) {}
+
+    // The name `wanted` takes: as it is in the custom dialect; otherwise trimmed (`fallback` when
+    // nothing is left), cut to the dialect's limit, and when that name is taken already, cut
+    // further to make room for "_2", "_3", ...
+    //   with PostgreSQL, nameFor(64 x "a") == 63 x "a", then nameFor(65 x "a") == 61 x "a" + "_2"
+    [[nodiscard]] const std::string& nameFor(std::string_view wanted, std::string_view fallback);
+
+private:
+    [[nodiscard]] std::string key(std::string_view name) const;
+
+    const Dialect& m_dialect;
+    std::map<std::string, std::string, std::less<>> m_given; // wanted name -> name given
+    std::set<std::string> m_taken;                           // key() of every name given
+};
+
+} // namespace sw::sql

@@ -1,0 +1,276 @@
+#include "convert/sql/StatementWriter.h"
+
+#include "convert/excel/Range.h"
+
+#include <algorithm>
+
+namespace sw::sql {
+namespace {
+
+constexpr std::string_view kDefaultTableName = "Table1";
+
+std::string quoteForMessage(std::string_view name)
+{
+    return "\"" + std::string(name) + "\"";
+}
+
+} // namespace
+
+std::string_view createFormName(CreateForm form)
+{
+    switch (form) {
+    case CreateForm::Plain: return "plain";
+    case CreateForm::IfNotExists: return "if-not-exists";
+    case CreateForm::DropAndCreate: return "drop-and-create";
+    }
+    return "plain";
+}
+
+std::optional<CreateForm> createFormFromName(std::string_view name)
+{
+    for (const CreateForm form : {CreateForm::Plain, CreateForm::IfNotExists, CreateForm::DropAndCreate}) {
+        if (createFormName(form) == name)
+            return form;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> numberedColumns(size_t count)
+{
+    std::vector<std::string> names;
+    names.reserve(count);
+    for (size_t k = 1; k <= count; ++k)
+        names.push_back("fld" + std::to_string(k));
+    return names;
+}
+
+StatementWriter::StatementWriter(const StatementOptions& options, convert::ResultsSink& results)
+    : m_options(options), m_dialect(options.dialect, options.delimiter), m_results(results), m_tableNames(m_dialect)
+{
+}
+
+void StatementWriter::writeLine(std::string_view statement)
+{
+    if (!m_sessionReady) {
+        m_sessionReady = true;
+        if (const std::string_view setup = m_dialect.sessionSetup(); !setup.empty())
+            writeStatement(std::string(setup));
+    }
+    const bool transactional = m_options.transaction || m_options.commitEvery > 0;
+    if (transactional && !m_transactionOpen) {
+        m_transactionOpen = true;
+        if (const std::string_view begin = m_dialect.beginTransaction(); !begin.empty())
+            writeStatement(std::string(begin));
+    }
+    m_results.append(statement);
+}
+
+// A statement of its own, with its terminator; the setup and transaction lines come first.
+void StatementWriter::writeStatement(std::string statement)
+{
+    if (m_options.semicolon)
+        statement += ';';
+    writeLine(statement);
+}
+
+void StatementWriter::commitIfOpen()
+{
+    if (!m_transactionOpen)
+        return;
+    std::string commit(m_dialect.commitTransaction());
+    if (m_options.semicolon)
+        commit += ';';
+    m_results.append(commit);
+    m_transactionOpen = false;
+}
+
+std::string StatementWriter::checkedTableName(const TableSpec& table)
+{
+    const std::string_view wanted = m_dialect.trimsNames() ? trimBlanks(table.name) : table.name;
+    if (const auto problem = m_dialect.nameProblem(wanted)) {
+        std::string message = "the table name " + quoteForMessage(wanted);
+        if (!table.source.sheet.empty())
+            message += " (sheet " + quoteForMessage(table.source.sheet) + ")";
+        throw StatementError(message + " " + *problem + "; change the table name or its template");
+    }
+    return m_tableNames.nameFor(wanted, kDefaultTableName);
+}
+
+std::vector<std::string> StatementWriter::quotedColumns(const std::vector<std::string>& columns) const
+{
+    NameRegistry names(m_dialect);
+    std::vector<std::string> quoted(columns.size());
+    for (size_t k = 0; k < columns.size(); ++k) {
+        if (const auto problem = m_dialect.nameProblem(columns[k]))
+            throw StatementError("the column name " + quoteForMessage(columns[k]) + " " + *problem);
+        m_dialect.appendName(quoted[k], names.nameFor(columns[k], "fld" + std::to_string(k + 1)));
+    }
+    return quoted;
+}
+
+void StatementWriter::beginTable(const TableSpec& table)
+{
+    flushInsert(); // the rows of an unfinished table go before anything of this one
+    m_current = nullptr;
+    const std::string name = checkedTableName(table);
+    const bool creating = m_options.mode == CommandMode::CreateTableThenInsert;
+
+    auto known = m_tables.find(name);
+    if (known != m_tables.end()) {
+        if (creating && known->second.columnCount != table.columns.size()) {
+            throw StatementError("table " + name + " already has " + std::to_string(known->second.columnCount) +
+                                 " columns; this area of sheet " + quoteForMessage(table.source.sheet) + " has " +
+                                 std::to_string(table.columns.size()) +
+                                 " \u2014 give --table-name a {file} or {sheet}");
+        }
+    } else {
+        Table made;
+        m_dialect.appendName(made.quotedName, name);
+        made.columnCount = table.columns.size();
+        const std::vector<std::string> columns = quotedColumns(table.columns);
+        made.insertHead = m_dialect.multiRowForm() == MultiRowForm::InsertAll ? " INTO " : "INSERT INTO ";
+        made.insertHead += made.quotedName;
+        if (m_options.columnList) {
+            made.insertHead += " (";
+            for (const std::string& column : columns)
+                made.insertHead += column + ',';
+            made.insertHead.back() = ')';
+        }
+        made.insertHead += " VALUES ";
+        known = m_tables.emplace(name, std::move(made)).first;
+        if (creating)
+            createTable(known->second, columns);
+    }
+    m_current = &known->second;
+    m_source = table.source;
+    m_rowOfTable = 0;
+    const size_t dialectLimit = m_dialect.maxRowsPerInsert(table.columns.size());
+    m_rowLimit = static_cast<size_t>(std::max<int64_t>(m_options.rowsPerInsert, 1));
+    if (dialectLimit != 0)
+        m_rowLimit = std::min(m_rowLimit, dialectLimit);
+}
+
+std::string StatementWriter::FormatCreateTable(const Table& table, const std::vector<std::string>& quotedColumns) const
+{
+    std::string create = "CREATE TABLE " + table.quotedName + " (";
+    for (const std::string& column : quotedColumns) {
+        create += column;
+        create += ' ';
+        create += m_dialect.textType();
+        create += ',';
+    }
+    if (!quotedColumns.empty())
+        create.pop_back();
+    create += ')';
+    create += m_dialect.tableOptions();
+    return create;
+}
+
+void StatementWriter::createTable(const Table& table, const std::vector<std::string>& quotedColumns)
+{
+    const std::string create = FormatCreateTable(table, quotedColumns);
+    switch (m_options.create) {
+    case CreateForm::Plain: writeStatement(create); break;
+    case CreateForm::IfNotExists: writeConditional(m_dialect.createIfNotExists(create, table.quotedName)); break;
+    case CreateForm::DropAndCreate:
+        writeConditional(m_dialect.dropIfExists(table.quotedName));
+        writeStatement(create);
+        break;
+    }
+}
+
+void StatementWriter::writeConditional(std::string statement)
+{
+    if (!m_dialect.conditionalFormsAreBlocks()) {
+        writeStatement(std::move(statement));
+        return;
+    }
+    // A PL/SQL block ends in "END;" of its own, and a script runs it with "/" on its own line.
+    writeLine(statement);
+    if (m_options.semicolon)
+        writeLine("/");
+}
+
+void StatementWriter::appendRow(std::string& out, const std::vector<std::string>& values) const
+{
+    out += '(';
+    for (const std::string& value : values) {
+        m_dialect.appendLiteral(out, value);
+        out += ',';
+    }
+    if (values.empty())
+        out += ')';
+    else
+        out.back() = ')';
+}
+
+void StatementWriter::checkValues(const std::vector<std::string>& values) const
+{
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (const auto problem = m_dialect.valueProblem(values[k])) {
+            const std::string cell = excel::columnName(m_source.firstColumn + static_cast<int32_t>(k)) +
+                                     std::to_string(m_source.firstRow + m_rowOfTable);
+            throw StatementError("sheet " + quoteForMessage(m_source.sheet) + ", cell " + cell + ": the cell " +
+                                 *problem);
+        }
+    }
+}
+
+void StatementWriter::addRow(const std::vector<std::string>& values)
+{
+    checkValues(values);
+    const bool insertAll = m_dialect.multiRowForm() == MultiRowForm::InsertAll;
+    const size_t mark = m_pending.size();
+    if (m_pendingRows == 0 || insertAll)
+        m_pending += m_current->insertHead;
+    else
+        m_pending += ',';
+    appendRow(m_pending, values);
+    ++m_pendingRows;
+    ++m_rowOfTable;
+
+    // A statement that would pass the byte cap ends before this row, which starts the next one.
+    const size_t limit = static_cast<size_t>(std::max<int64_t>(m_options.maxStatementBytes, 1));
+    if (m_pendingRows > 1 && m_pending.size() + kStatementEndBytes > limit) {
+        std::string row = m_pending.substr(insertAll ? mark : mark + 1); // without the ','
+        m_pending.resize(mark);
+        --m_pendingRows;
+        flushInsert();
+        m_pending = insertAll ? std::move(row) : m_current->insertHead + row;
+        m_pendingRows = 1;
+    }
+    if (m_pendingRows >= m_rowLimit)
+        flushInsert();
+    if (m_options.commitEvery > 0 && ++m_rowsSinceCommit >= m_options.commitEvery) {
+        flushInsert();
+        commitIfOpen();
+        m_rowsSinceCommit = 0;
+    }
+}
+
+void StatementWriter::flushInsert()
+{
+    if (m_pendingRows == 0)
+        return;
+    if (m_dialect.multiRowForm() == MultiRowForm::InsertAll) {
+        // Each row was written " INTO t VALUES (...)".
+        m_line = m_pendingRows == 1 ? "INSERT" : "INSERT ALL";
+        m_line += m_pending;
+        if (m_pendingRows > 1)
+            m_line += " SELECT 1 FROM DUAL";
+        m_line.swap(m_pending);
+    }
+    if (m_options.semicolon)
+        m_pending += ';';
+    writeLine(m_pending);
+    m_pending.clear();
+    m_pendingRows = 0;
+}
+
+void StatementWriter::finish()
+{
+    flushInsert();
+    commitIfOpen();
+}
+
+} // namespace sw::sql

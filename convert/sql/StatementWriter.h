@@ -1,0 +1,139 @@
+// The statement writer: takes one table at a time (its name, its column names, its rows of
+// values) and writes the lines of a script in a dialect: CREATE TABLE in the form asked for,
+// INSERT with one or many rows, and the transaction around them. One writer serves a whole run,
+// so a table that several areas map to is created once.
+#pragma once
+
+#include "convert/ResultsSink.h"
+#include "convert/sql/Dialect.h"
+#include "convert/sql/Names.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sw::sql {
+
+// InsertOnly: only INSERT lines. CreateTableThenInsert: a CREATE TABLE line before each table.
+enum class CommandMode { InsertOnly, CreateTableThenInsert };
+
+// How a table is created: CREATE TABLE; CREATE TABLE IF NOT EXISTS; DROP TABLE IF EXISTS then
+// CREATE TABLE (each in the dialect's own form).
+enum class CreateForm { Plain, IfNotExists, DropAndCreate };
+
+struct StatementOptions {
+    DialectId dialect = DialectId::Custom;
+    std::string delimiter = "'"; // the custom dialect's text around names
+    CommandMode mode = CommandMode::CreateTableThenInsert;
+    CreateForm create = CreateForm::Plain;
+    bool semicolon = true;  // end every statement with ";"
+    bool columnList = false; // INSERT INTO t (c1,c2) VALUES ...
+    // Rows one INSERT may carry, within the dialect's limit and maxStatementBytes; 1 gives one
+    // INSERT line per row.
+    int64_t rowsPerInsert = 1;
+    // A multi-row INSERT ends before it grows past this many bytes (a row longer than that still
+    // gets its statement): 1 MiB stays under MySQL's smallest usual max_allowed_packet.
+    int64_t maxStatementBytes = kDefaultMaxStatementBytes;
+    bool transaction = false; // one transaction around everything written
+    int64_t commitEvery = 0;  // > 0: a COMMIT after every so many rows (and a transaction around them)
+
+    static constexpr int64_t kDefaultMaxStatementBytes = 1 << 20;
+};
+
+// "plain", "if-not-exists", "drop-and-create", as the command line and the settings spell them.
+[[nodiscard]] std::string_view createFormName(CreateForm form);
+[[nodiscard]] std::optional<CreateForm> createFormFromName(std::string_view name);
+
+// A table or a value the dialect cannot take, or a table asked for with two shapes; the message
+// names the table, the sheet or the cell.
+class StatementError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where a table's cells come from, for messages that name a cell.
+struct TableSource {
+    std::string sheet;
+    int32_t firstRow = 1;
+    int32_t firstColumn = 1;
+};
+
+struct TableSpec {
+    std::string name; // as wanted: the writer trims, shortens and quotes it
+    std::vector<std::string> columns;
+    TableSource source;
+};
+
+// The column names a table gets when its cells give none: fld1, fld2, ... fldN.
+[[nodiscard]] std::vector<std::string> numberedColumns(size_t count);
+
+class StatementWriter {
+public:
+    StatementWriter(const StatementOptions& options, convert::ResultsSink& results);
+
+    // Starts a table; the rows that follow are its rows. The first table of a name gets its
+    // CREATE TABLE statement (in the creating mode); a later one of the same name and as many
+    // columns adds its rows to it. Throws StatementError, before any line, when the name cannot
+    // be written or the table has another number of columns already.
+    void beginTable(const TableSpec& table);
+
+    // One row of the current table, one value per column. Throws StatementError naming the cell
+    // when a value cannot be written; the rows before it are kept.
+    void addRow(const std::vector<std::string>& values);
+
+    // Writes what is still held back (the rows of an unfinished INSERT, the open transaction's
+    // COMMIT). Call it once at the end of a run, also after a failure.
+    void finish();
+
+    // Empties the results the lines go to; tables made so far stay made.
+    void clearResults() { m_results.clear(); }
+
+    [[nodiscard]] const Dialect& dialect() const { return m_dialect; }
+
+private:
+    struct Table {
+        std::string quotedName;
+        size_t columnCount = 0;
+        std::string insertHead; // "INSERT INTO t VALUES " or, for Oracle's INSERT ALL, " INTO t VALUES "
+    };
+
+    // Room a statement keeps for what ends it: " SELECT 1 FROM DUAL" and ";".
+    static constexpr size_t kStatementEndBytes = 20;
+
+    void writeLine(std::string_view statement);
+    void writeStatement(std::string statement);
+    void writeConditional(std::string statement);
+    void commitIfOpen();
+    [[nodiscard]] std::string checkedTableName(const TableSpec& table);
+    [[nodiscard]] std::vector<std::string> quotedColumns(const std::vector<std::string>& columns) const;
+    // The CREATE TABLE statement, without its terminator; every column of the dialect's text type.
+    [[nodiscard]] std::string FormatCreateTable(const Table& table, const std::vector<std::string>& quotedColumns) const;
+    void createTable(const Table& table, const std::vector<std::string>& quotedColumns);
+    void checkValues(const std::vector<std::string>& values) const;
+    void appendRow(std::string& out, const std::vector<std::string>& values) const;
+    void flushInsert();
+
+    StatementOptions m_options;
+    Dialect m_dialect;
+    convert::ResultsSink& m_results;
+    NameRegistry m_tableNames;
+    std::map<std::string, Table> m_tables; // by the name given
+    const Table* m_current = nullptr;
+    TableSource m_source;
+    int32_t m_rowOfTable = 0; // rows of the current table so far
+
+    bool m_sessionReady = false;
+    bool m_transactionOpen = false;
+    int64_t m_rowsSinceCommit = 0;
+
+    size_t m_rowLimit = 1;   // rows in one INSERT of the current table
+    std::string m_pending;   // the INSERT being filled
+    size_t m_pendingRows = 0;
+    std::string m_line;      // Oracle's INSERT ALL being put together, reused
+};
+
+} // namespace sw::sql
