@@ -9,9 +9,16 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # Tests never see the user's display or settings.
 export QT_QPA_PLATFORM=offscreen
 export XDG_CONFIG_HOME="$(mktemp -d)"
-# A private PostgreSQL server for the round trip through real databases; stopped on exit.
-export SW_TEST_POSTGRES="$("$root/tools/postgres-test-cluster.sh" start)"
-trap '"$root/tools/postgres-test-cluster.sh" stop "$SW_TEST_POSTGRES"; rm -rf "$XDG_CONFIG_HOME"' EXIT
+# Private PostgreSQL and MariaDB servers for the round trip through real databases; stopped on exit.
+export SW_TEST_POSTGRES="" SW_TEST_MARIADB=""
+stop_servers() {
+  [ -z "$SW_TEST_POSTGRES" ] || "$root/tools/postgres-test-cluster.sh" stop "$SW_TEST_POSTGRES"
+  [ -z "$SW_TEST_MARIADB" ] || "$root/tools/mariadb-test-cluster.sh" stop "$SW_TEST_MARIADB"
+  rm -rf "$XDG_CONFIG_HOME"
+}
+trap stop_servers EXIT
+SW_TEST_POSTGRES="$("$root/tools/postgres-test-cluster.sh" start)"
+SW_TEST_MARIADB="$("$root/tools/mariadb-test-cluster.sh" start)"
 
 run_suite() {
   local build="$1"; shift

@@ -49,38 +49,41 @@ StatementWriter::StatementWriter(const StatementOptions& options, convert::Resul
 {
 }
 
-void StatementWriter::writeLine(std::string_view statement)
+std::string StatementWriter::terminated(std::string_view statement) const
+{
+    std::string line(statement);
+    if (m_options.semicolon)
+        line += ';';
+    return line;
+}
+
+// Writes a line; the session's setup and the transaction's opening come before the first.
+void StatementWriter::writeLine(std::string_view line)
 {
     if (!m_sessionReady) {
         m_sessionReady = true;
         if (const std::string_view setup = m_dialect.sessionSetup(); !setup.empty())
-            writeStatement(std::string(setup));
+            m_results.append(terminated(setup));
     }
     const bool transactional = m_options.transaction || m_options.commitEvery > 0;
     if (transactional && !m_transactionOpen) {
         m_transactionOpen = true;
         if (const std::string_view begin = m_dialect.beginTransaction(); !begin.empty())
-            writeStatement(std::string(begin));
+            m_results.append(terminated(begin));
     }
-    m_results.append(statement);
+    m_results.append(line);
 }
 
-// A statement of its own, with its terminator; the setup and transaction lines come first.
-void StatementWriter::writeStatement(std::string statement)
+void StatementWriter::writeStatement(std::string_view statement)
 {
-    if (m_options.semicolon)
-        statement += ';';
-    writeLine(statement);
+    writeLine(terminated(statement));
 }
 
 void StatementWriter::commitIfOpen()
 {
     if (!m_transactionOpen)
         return;
-    std::string commit(m_dialect.commitTransaction());
-    if (m_options.semicolon)
-        commit += ';';
-    m_results.append(commit);
+    m_results.append(terminated(m_dialect.commitTransaction()));
     m_transactionOpen = false;
 }
 
@@ -179,10 +182,10 @@ void StatementWriter::createTable(const Table& table, const std::vector<std::str
     }
 }
 
-void StatementWriter::writeConditional(std::string statement)
+void StatementWriter::writeConditional(const std::string& statement)
 {
     if (!m_dialect.conditionalFormsAreBlocks()) {
-        writeStatement(std::move(statement));
+        writeStatement(statement);
         return;
     }
     // A PL/SQL block ends in "END;" of its own, and a script runs it with "/" on its own line.

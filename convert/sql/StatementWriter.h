@@ -104,9 +104,10 @@ private:
     // Room a statement keeps for what ends it: " SELECT 1 FROM DUAL" and ";".
     static constexpr size_t kStatementEndBytes = 20;
 
-    void writeLine(std::string_view statement);
-    void writeStatement(std::string statement);
-    void writeConditional(std::string statement);
+    [[nodiscard]] std::string terminated(std::string_view statement) const;
+    void writeLine(std::string_view line);
+    void writeStatement(std::string_view statement);
+    void writeConditional(const std::string& statement);
     void commitIfOpen();
     [[nodiscard]] std::string checkedTableName(const TableSpec& table);
     [[nodiscard]] std::vector<std::string> quotedColumns(const std::vector<std::string>& columns) const;

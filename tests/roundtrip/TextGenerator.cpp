@@ -79,9 +79,17 @@ std::string clipUtf8(const std::string& utf8, size_t bytes)
     return utf8.substr(0, end);
 }
 
+std::string trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 std::string nameKey(const std::string& tableName)
 {
-    std::string key = clipUtf8(tableName, 63);
+    std::string key = trimmed(clipUtf8(trimmed(tableName), 63));
     std::transform(key.begin(), key.end(), key.begin(), [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     });
@@ -140,6 +148,12 @@ std::string TextGenerator::longText(size_t units)
     return text;
 }
 
+bool TextGenerator::allowedInNames(const std::string& piece) const
+{
+    return !m_basicPlaneNames ||
+           std::none_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xf0; });
+}
+
 std::string TextGenerator::sheetName()
 {
     if (chance(0.1))
@@ -148,8 +162,13 @@ std::string TextGenerator::sheetName()
     for (;;) {
         std::string name;
         const size_t pieces = 1 + below(8);
-        for (size_t i = 0; i < pieces; ++i)
-            name += fragments[below(fragments.size())];
+        for (size_t i = 0; i < pieces;) {
+            const std::string& piece = fragments[below(fragments.size())];
+            if (allowedInNames(piece)) {
+                name += piece;
+                ++i;
+            }
+        }
         if (utf16Length(name) > 31 || isBlankText(name) || name.front() == '\'' || name.back() == '\'')
             continue;
         return name;
@@ -163,14 +182,17 @@ std::string TextGenerator::wideSheetName()
     std::string name = "x";
     for (;;) {
         const std::string& piece = wide[below(wide.size())];
+        if (!allowedInNames(piece))
+            continue;
         if (utf16Length(name) + utf16Length(piece) > 31)
             return name;
         name += piece;
     }
 }
 
-std::vector<WorkbookModel> TextGenerator::workbooks(int count, int maxRows, int longTexts)
+std::vector<WorkbookModel> TextGenerator::workbooks(int count, int maxRows, int longTexts, const NameOptions& names)
 {
+    m_basicPlaneNames = names.basicPlaneOnly;
     std::vector<WorkbookModel> books(static_cast<size_t>(count));
     std::set<std::string> keys;
     for (WorkbookModel& book : books) {
@@ -181,7 +203,7 @@ std::vector<WorkbookModel> TextGenerator::workbooks(int count, int maxRows, int 
             const bool first = &book == &books.front() && s == 0;
             do {
                 sheet.name = first ? wideSheetName() : sheetName();
-            } while (!keys.insert(nameKey("Table1_" + sheet.name)).second);
+            } while (!keys.insert(nameKey(names.tablePrefix + "_" + sheet.name)).second);
             // Now and then a sheet whose cells end at A1: the walker leaves such a sheet out.
             const bool tiny = !first && chance(0.05);
             const size_t rows = tiny ? 1 : 1 + below(static_cast<size_t>(maxRows));

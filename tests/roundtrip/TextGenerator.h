@@ -28,6 +28,14 @@ struct WorkbookModel {
 // The longest prefix of `utf8` of at most `bytes` bytes that ends on a character boundary.
 [[nodiscard]] std::string clipUtf8(const std::string& utf8, size_t bytes);
 
+// How the sheets of generated workbooks are named.
+struct NameOptions {
+    // The sheets of all workbooks are kept apart by nameKey(tablePrefix + "_" + sheet name).
+    std::string tablePrefix = "Table1";
+    // No character past U+FFFF in a sheet name: MySQL and MariaDB take none in a table name.
+    bool basicPlaneOnly = false;
+};
+
 // Makes texts from a seed; the same seed gives the same texts.
 class TextGenerator {
 public:
@@ -49,7 +57,8 @@ public:
 
     // Workbooks of 1 to 4 sheets with unique names (see `nameKey`), grids of 1 to `maxRows`
     // rows and 1 to 8 columns, and `longTexts` long texts spread over them.
-    [[nodiscard]] std::vector<WorkbookModel> workbooks(int count, int maxRows, int longTexts);
+    [[nodiscard]] std::vector<WorkbookModel> workbooks(int count, int maxRows, int longTexts,
+                                                       const NameOptions& names = {});
 
     [[nodiscard]] std::mt19937_64& random() { return m_random; }
 
@@ -57,12 +66,18 @@ private:
     [[nodiscard]] bool chance(double probability);
     [[nodiscard]] size_t below(size_t count);
     [[nodiscard]] const std::string& fragment();
+    [[nodiscard]] bool allowedInNames(const std::string& piece) const;
 
     std::mt19937_64 m_random;
+    bool m_basicPlaneNames = false;
 };
 
-// The key under which two table names collide in either database: SQLite compares names
-// without regard to ASCII case, PostgreSQL keeps only the first 63 bytes of a name.
+// `text` without the blanks (space, tab, CR, LF) around it, as the statement writer trims names.
+[[nodiscard]] std::string trimmed(const std::string& text);
+
+// The key under which two table names collide in any of the databases: the blanks around a name
+// go, SQLite and MariaDB compare names without regard to ASCII case, PostgreSQL keeps only the
+// first 63 bytes of a name.
 [[nodiscard]] std::string nameKey(const std::string& tableName);
 
 } // namespace sw::roundtrip

@@ -135,6 +135,12 @@ TEST(StatementWriterTest, TransactionsAndCommits)
     EXPECT_THAT(write(sqlserver, {{"T", 1, {{"a"}}}}),
                 ElementsAre("BEGIN TRANSACTION", "CREATE TABLE [T] ([fld1] nvarchar(max))", "INSERT INTO [T] VALUES ('a')",
                             "COMMIT TRANSACTION"));
+    // The session's setup comes before the transaction.
+    StatementOptions mysql = dialect(DialectId::Mysql);
+    mysql.mode = CommandMode::InsertOnly;
+    mysql.transaction = true;
+    EXPECT_THAT(write(mysql, {{"T", 1, {{"a"}}}}),
+                ElementsAre("SET NAMES utf8mb4;", "START TRANSACTION;", "INSERT INTO `T` VALUES ('a');", "COMMIT;"));
     StatementOptions oracle = dialect(DialectId::Oracle);
     oracle.mode = CommandMode::InsertOnly;
     oracle.transaction = true;
