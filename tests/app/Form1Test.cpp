@@ -228,6 +228,37 @@ TEST_F(Form1Test, RunsFromTheWindowInEveryScope)
     EXPECT_TRUE(w.inputLines().isEmpty());
 }
 
+TEST_F(Form1Test, StoredStatementOptionsShapeTheRun)
+{
+    settings.values = {{"Option", "1"},         {"Dialect", "PostgreSQL"}, {"Rows Per Insert", "5"},
+                       {"Transaction", "True"}, {"Column List", "True"},   {"Table Name Template", "{sheet}"}};
+    ASSERT_TRUE(window().Form_Load());
+    Form1& w = window();
+    w.addInputFiles({"/w/a.xlsx"});
+    w.PushButton2_Click();
+    EXPECT_EQ(w.resultLines(),
+              QStringList({"BEGIN;", "INSERT INTO \"Sheet1\" (\"fld1\",\"fld2\") VALUES ('a','b'),('c','d');",
+                           "INSERT INTO \"Sheet2\" (\"fld1\",\"fld2\") VALUES ('x','y');", "COMMIT;"}));
+}
+
+TEST_F(Form1Test, AStoredOptionThatMeansNothingStopsTheRunWithAMessage)
+{
+    settings.values = {{"Dialect", "db2"}, {"Commit Every", "-1"}, {"Max Cells", "lots"}};
+    ASSERT_TRUE(window().Form_Load());
+    Form1& w = window();
+    w.addInputFiles({"/w/a.xlsx"});
+    w.PushButton2_Click();
+    EXPECT_TRUE(w.resultLines().isEmpty());
+    ASSERT_EQ(boxes.shown.size(), 1U);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The setting \"Dialect\" holds \"db2\", which is not one of: custom, ansi, sqlite, postgresql, mysql, "
+              "sqlserver, oracle.\r\n"
+              "The setting \"Commit Every\" holds \"-1\", which is not a whole number of at least 0.\r\n"
+              "Change or remove it in the settings file; nothing was converted.");
+    EXPECT_EQ(boxes.shown[0].icon, platform::MessageIcon::Exclamation);
+    EXPECT_EQ(w.options().maxCells, convert::ConversionOptions::kDefaultMaxCells);
+}
+
 TEST_F(Form1Test, ButtonsReachTheInputList)
 {
     ASSERT_TRUE(window().Form_Load());

@@ -63,6 +63,45 @@ TEST(CliParseTest, OptionsAndUsageErrors)
     EXPECT_EQ(parse({"--help"}).exitStatus, kExitOk);
 }
 
+TEST(CliParseTest, StatementOptions)
+{
+    const ParseResult result = parse({"--dialect", "PostgreSQL", "--rows-per-insert", "500", "--max-statement-bytes",
+                                      "65536", "--column-list", "--transaction", "--commit-every", "1000", "--create",
+                                      "drop-and-create", "--table-name", "{file}_{sheet}", "--eol", "lf", "a.xlsx"});
+    ASSERT_TRUE(result.options);
+    const convert::ConversionOptions& o = result.options->conversion;
+    EXPECT_EQ(o.statements.dialect, sql::DialectId::Postgresql);
+    EXPECT_EQ(o.statements.rowsPerInsert, 500);
+    EXPECT_EQ(o.statements.maxStatementBytes, 65536);
+    EXPECT_TRUE(o.statements.columnList);
+    EXPECT_TRUE(o.statements.transaction);
+    EXPECT_EQ(o.statements.commitEvery, 1000);
+    EXPECT_EQ(o.statements.create, sql::CreateForm::DropAndCreate);
+    EXPECT_EQ(o.tableNameTemplate, "{file}_{sheet}");
+    EXPECT_EQ(result.options->lineEnd, "\n");
+
+    // Each refusal names the option.
+    const std::vector<std::pair<std::vector<const char*>, std::string>> refused = {
+        {{"--dialect", "db2", "a.xlsx"}, "--dialect"},
+        {{"--table-name", "{table}_{tab}", "a.xlsx"},
+         "--table-name: unknown placeholder {tab}; use {table}, {sheet}, {file} or {n}"},
+        {{"--table-name", "{table", "a.xlsx"}, "--table-name: a \"{\" is not closed"},
+        {{"--dialect", "sqlite", "-t", " ", "a.xlsx"}, "--table: the table name is empty; --dialect sqlite needs one"},
+        {{"--rows-per-insert", "0", "a.xlsx"}, "--rows-per-insert"},
+        {{"--create", "replace", "a.xlsx"}, "--create"},
+        {{"--eol", "cr", "a.xlsx"}, "--eol"},
+    };
+    for (const auto& [args, message] : refused) {
+        std::string errText;
+        const ParseResult bad = parse(args, &errText);
+        EXPECT_FALSE(bad.options) << message;
+        EXPECT_EQ(bad.exitStatus, kExitUsage) << message;
+        EXPECT_NE(errText.find(message), std::string::npos) << errText;
+    }
+    // The custom dialect keeps an empty table name, as the window does.
+    EXPECT_TRUE(parse({"-t", "", "a.xlsx"}).options);
+}
+
 class CliConvertTest : public testing::Test {
 protected:
     CliConvertTest()
@@ -112,6 +151,41 @@ TEST_F(CliConvertTest, BlockOnANamedSheetOrTheActiveOne)
     EXPECT_EQ(out.str(), "INSERT INTO 'Table1' VALUES ('z','w');\r\nINSERT INTO 'Table1' VALUES ('b');\r\n");
     EXPECT_EQ(run({"-s", "block", "-b", "Nowhere!A1", "/w/first.xlsx"}), kExitFailure);
     EXPECT_EQ(err.str(), "sheetwright-cli: /w/first.xlsx: Workbook \"first.xlsx\" has no worksheet named \"Nowhere\".\n");
+}
+
+TEST_F(CliConvertTest, OneRunMakesEachTableOnceAndNamesTablesFromTheTemplate)
+{
+    EXPECT_EQ(run({"--dialect", "sqlite", "--eol", "lf", "--transaction", "/w/first.xlsx", "/w/second.xlsx"}), kExitOk);
+    EXPECT_EQ(out.str(), "BEGIN;\n"
+                         "CREATE TABLE \"Table1_S\" (\"fld1\" text,\"fld2\" text);\n"
+                         "INSERT INTO \"Table1_S\" VALUES ('a','b');\n"
+                         "CREATE TABLE \"Table1_T\" (\"fld1\" text,\"fld2\" text);\n"
+                         "INSERT INTO \"Table1_T\" VALUES ('x','y');\n"
+                         "INSERT INTO \"Table1_T\" VALUES ('z','w');\n"
+                         "INSERT INTO \"Table1_S\" VALUES ('O''Brien','é');\n"
+                         "COMMIT;\n");
+    out.str("");
+    EXPECT_EQ(run({"--dialect", "sqlite", "-s", "active", "--table-name", "{file}_{n}", "--rows-per-insert", "5",
+                   "/w/second.xlsx", "/w/first.xlsx"}),
+              kExitOk);
+    EXPECT_EQ(out.str(), "CREATE TABLE \"second_1\" (\"fld1\" text,\"fld2\" text);\r\n"
+                         "INSERT INTO \"second_1\" VALUES ('O''Brien','é');\r\n"
+                         "CREATE TABLE \"first_2\" (\"fld1\" text,\"fld2\" text);\r\n"
+                         "INSERT INTO \"first_2\" VALUES ('a','b');\r\n");
+}
+
+TEST_F(CliConvertTest, AnAreaOfAnotherShapeForAMadeTableIsReportedAndNothingOfItWritten)
+{
+    MemoryWorkbook wide("wide.xlsx");
+    wide.addWorksheet("S").setRows(1, 1, {{"1", "2", "3"}});
+    opener.add("/w/wide.xlsx", wide);
+    EXPECT_EQ(run({"--dialect", "postgresql", "-s", "active", "/w/first.xlsx", "/w/wide.xlsx", "/w/second.xlsx"}),
+              kExitFailure);
+    EXPECT_EQ(err.str(), "sheetwright-cli: /w/wide.xlsx: table Table1 already has 2 columns; this area of sheet "
+                         "\"S\" has 3 \u2014 give --table-name a {file} or {sheet}\n");
+    EXPECT_EQ(out.str(), "CREATE TABLE \"Table1\" (\"fld1\" text,\"fld2\" text);\r\n"
+                         "INSERT INTO \"Table1\" VALUES ('a','b');\r\n"
+                         "INSERT INTO \"Table1\" VALUES ('O''Brien','é');\r\n");
 }
 
 class AtomicFileTest : public testing::Test {

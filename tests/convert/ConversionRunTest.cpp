@@ -97,6 +97,21 @@ TEST_F(ConversionRunTest, ActiveSheetRunKeepsTheLinesOfEveryWorkbook)
     EXPECT_THAT(results.lines, ElementsAre("INSERT INTO 'Table1' VALUES ('a','b')", "INSERT INTO 'Table1' VALUES ('c','d')"));
 }
 
+TEST_F(ConversionRunTest, OneTransactionAndOneTableForTheWholeRun)
+{
+    options.statements.dialect = sql::DialectId::Sqlite;
+    options.statements.mode = CommandMode::CreateTableThenInsert;
+    options.statements.transaction = true;
+    options.statements.rowsPerInsert = 10;
+    results.append("from an earlier run");
+    run({"/w/first.xlsx", "/w/missing.xlsx", "/w/second.xlsx"});
+    // Each area's rows start an INSERT of their own; the last ones wait for the end of the run,
+    // which writes them before the COMMIT.
+    EXPECT_THAT(results.lines, ElementsAre("BEGIN", "CREATE TABLE \"Table1_S\" (\"fld1\" text,\"fld2\" text)",
+                                           "INSERT INTO \"Table1_S\" VALUES ('a','b')",
+                                           "INSERT INTO \"Table1_S\" VALUES ('c','d')", "COMMIT"));
+}
+
 TEST_F(ConversionRunTest, WarningDeclinedEndsTheRunQuietly)
 {
     probe.running = true;
