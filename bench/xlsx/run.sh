@@ -2,7 +2,9 @@
 # Times sheetwright-cli -o FILE on generated workbooks of 10k, 200k and 1M rows x 12 columns
 # against the floor (inflating the sheet and shared-string parts only), and reports the ratio
 # and the converter's peak memory. Builds Release first; each figure is the best of RUNS runs
-# (default 3), printed with the load average at the time.
+# (default 3), printed with the load average at the time. The same workbook is also converted
+# with --dialect postgresql, one row per INSERT and 500 rows per INSERT, whose times should stay
+# within 10% of the default lines.
 #
 #   bench/xlsx/run.sh            # all sizes
 #   bench/xlsx/run.sh 200000     # chosen sizes
@@ -44,15 +46,17 @@ best() {
   echo "$best_wall"
 }
 
-printf '%-9s %10s %10s %7s %12s  %s\n' rows floor_s convert_s ratio peak_MiB load
+printf '%-9s %10s %10s %7s %12s %8s %8s  %s\n' rows floor_s convert_s ratio peak_MiB pg_s pg500_s load
 for rows in $sizes; do
   book="$work/bench-$rows.xlsx"
   "$tools/sw_xlsx_make_workbook" "$rows" "$book"
   floor=$(best "$tools/sw_xlsx_floor" "$book")
   convert=$(best "$cli" -o "$work/out.sql" "$book")
   peak=$(cat "$work/peak")
+  postgres=$(best "$cli" --dialect postgresql -o "$work/out.sql" "$book")
+  postgres500=$(best "$cli" --dialect postgresql --rows-per-insert 500 -o "$work/out.sql" "$book")
   load=$(cut -d' ' -f1-3 /proc/loadavg)
-  printf '%-9s %10s %10s %7s %12s  %s\n' "$rows" "$floor" "$convert" \
-    "$(echo "scale=2; $convert / $floor" | bc)" "$(echo "scale=1; $peak / 1024" | bc)" "$load"
+  printf '%-9s %10s %10s %7s %12s %8s %8s  %s\n' "$rows" "$floor" "$convert" \
+    "$(echo "scale=2; $convert / $floor" | bc)" "$(echo "scale=1; $peak / 1024" | bc)" "$postgres" "$postgres500" "$load"
   rm -f "$book" "$work/out.sql"
 done
