@@ -280,7 +280,11 @@ void Form1::PushButton3_Click()
 }
 
 void Form1::PushButton4_Click() { m_results->PushButton4_Click(); }
-void Form1::PushButton8_Click() { m_results->PushButton8_Click(); }
+void Form1::PushButton8_Click()
+{
+    m_results->setLineEnd(options().lineEnd);
+    m_results->PushButton8_Click();
+}
 
 void Form1::PushButton1_Click() { m_inputs->PushButton1_Click(); }
 void Form1::PushButton5_Click() { m_inputs->PushButton5_Click(); }

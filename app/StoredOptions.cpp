@@ -68,6 +68,14 @@ std::optional<std::string> setTemplate(const std::string& text, ConversionOption
     return std::nullopt;
 }
 
+std::optional<std::string> setLineEnd(const std::string& text, ConversionOptions& options)
+{
+    if (text != "crlf" && text != "lf")
+        return std::string("which is neither crlf nor lf");
+    options.lineEnd = text == "lf" ? "\n" : "\r\n";
+    return std::nullopt;
+}
+
 struct StoredOption {
     const char* key;
     Apply apply;
@@ -77,13 +85,20 @@ struct StoredOption {
 const StoredOption kStoredOptions[] = {
     {"Dialect", setDialect},
     {"Create Form", setCreateForm},
-    {"Rows Per Insert", [](const std::string& t, ConversionOptions& o) { return setNumber(t, 1, o.statements.rowsPerInsert); }},
+    {"Rows Per Insert",
+     [](const std::string& t, ConversionOptions& o) { return setNumber(t, 1, o.statements.rowsPerInsert); }},
     {"Max Statement Bytes",
-     [](const std::string& t, ConversionOptions& o) { return setNumber(t, 1024, o.statements.maxStatementBytes); }},
-    {"Column List", [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.statements.columnList); }},
-    {"Transaction", [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.statements.transaction); }},
-    {"Commit Every", [](const std::string& t, ConversionOptions& o) { return setNumber(t, 0, o.statements.commitEvery); }},
+     [](const std::string& t, ConversionOptions& o) {
+         return setNumber(t, 1024, o.statements.maxStatementBytes);
+     }},
+    {"Column List",
+     [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.statements.columnList); }},
+    {"Transaction",
+     [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.statements.transaction); }},
+    {"Commit Every",
+     [](const std::string& t, ConversionOptions& o) { return setNumber(t, 0, o.statements.commitEvery); }},
     {"Table Name Template", setTemplate},
+    {"Line Ends", setLineEnd},
 };
 
 // A key that the store does not hold reads as this text, which no option takes.
@@ -91,7 +106,8 @@ constexpr const char* kAbsent = "\x01";
 
 } // namespace
 
-std::vector<std::string> readStoredOptions(const platform::SettingsStore& settings, ConversionOptions& options)
+std::vector<std::string> readStoredOptions(const platform::SettingsStore& settings,
+                                           ConversionOptions& options)
 {
     std::vector<std::string> problems;
     for (const StoredOption& stored : kStoredOptions) {
@@ -99,8 +115,8 @@ std::vector<std::string> readStoredOptions(const platform::SettingsStore& settin
         if (text == kAbsent)
             continue;
         if (const auto problem = stored.apply(text, options))
-            problems.push_back("The setting \"" + std::string(stored.key) + "\" holds \"" + text + "\", " + *problem +
-                               ".");
+            problems.push_back("The setting \"" + std::string(stored.key) + "\" holds \"" + text + "\", " +
+                               *problem + ".");
     }
     if (const auto limit = wholeNumber(settings.read("Max Cells", ""), 1))
         options.maxCells = *limit;

@@ -181,7 +181,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     statements.semicolon = !noSemicolon;
     statements.dialect = *sql::dialectFromName(dialect);
     statements.create = *sql::createFormFromName(create);
-    options.lineEnd = eol == "lf" ? "\n" : "\r\n";
+    options.conversion.lineEnd = eol == "lf" ? "\n" : "\r\n";
     if (!output.empty())
         options.output = output;
     auto usageError = [&](const std::string& message) {
@@ -204,7 +204,7 @@ int convertWorkbooks(const CliOptions& options, excel::WorkbookOpener& opener, s
 {
     FixedBlockPrompt prompt(options.block);
     excel::EmbeddedServer server(opener, &prompt);
-    StreamResults results(out, err, options.lineEnd, progress);
+    StreamResults results(out, err, options.conversion.lineEnd, progress);
     sql::StatementWriter writer(options.conversion.statements, results);
     int status = kExitOk;
     auto report = [&](const std::string& subject) {

@@ -17,7 +17,6 @@ struct CliOptions {
     std::optional<std::string> block; // --block, with the block scope
     std::vector<std::string> workbooks;
     std::optional<std::string> output; // none: standard output
-    std::string lineEnd = "\r\n";      // --eol crlf (the default) or lf
 };
 
 // Exit statuses.

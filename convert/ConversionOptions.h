@@ -24,6 +24,8 @@ struct ConversionOptions {
     int64_t maxCells = kDefaultMaxCells;
     // How the lines are spelled: dialect, delimiter, mode, semicolon, multi-row INSERT, transactions.
     sql::StatementOptions statements;
+    // What ends each line of a saved script or of the command line's output: CR LF or LF.
+    std::string lineEnd = "\r\n";
 
     static constexpr int64_t kDefaultMaxCells = 200'000'000;
 };

@@ -193,7 +193,8 @@ void ResultsList::PushButton8_Click()
         trap.step(136, [&] {
             const std::string_view line = m_model->line(row);
             if (file.write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()) ||
-                file.write("\r\n", 2) != 2) {
+                file.write(m_lineEnd.data(), static_cast<qint64>(m_lineEnd.size())) !=
+                    static_cast<qint64>(m_lineEnd.size())) {
                 writing = false;
                 file.cancelWriting();
                 throw std::runtime_error("Cannot save " + name + ": " + file.errorString().toStdString() +

@@ -54,6 +54,8 @@ public:
     [[nodiscard]] convert::ResultsSink& sink() { return m_sink; }
 
     void PushButton8_Click(); // Save Results As Text File
+    // What ends each line of a saved file; CR LF unless told.
+    void setLineEnd(std::string lineEnd) { m_lineEnd = std::move(lineEnd); }
     void PushButton4_Click(); // Copy Results To Clipboard
     void PushButton9_Click(); // Clear Results
     // Double-click or Delete: removes the selected row unless the window is busy.
@@ -77,6 +79,7 @@ private:
     ResultsServices m_services;
     ResultsModel* m_model;
     Sink m_sink{*m_model};
+    std::string m_lineEnd = "\r\n";
 };
 
 } // namespace sw::results

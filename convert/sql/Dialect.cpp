@@ -7,8 +7,9 @@
 namespace sw::sql {
 namespace {
 
-constexpr std::array kDialects = {DialectId::Custom,     DialectId::Ansi,  DialectId::Sqlite,   DialectId::Postgresql,
-                                  DialectId::Mysql,      DialectId::Sqlserver, DialectId::Oracle};
+constexpr std::array kDialects = {DialectId::Custom,     DialectId::Ansi,  DialectId::Sqlite,
+                                  DialectId::Postgresql, DialectId::Mysql, DialectId::Sqlserver,
+                                  DialectId::Oracle};
 
 // Appends `text` with every occurrence of `quote` written twice, a run at a time.
 void appendDoubling(std::string& out, std::string_view text, char quote)
@@ -40,9 +41,15 @@ void appendMysqlLiteral(std::string& out, std::string_view text)
          at = text.find_first_of(std::string_view("'\\\0", 3), at + 1)) {
         out.append(text.substr(start, at - start));
         switch (text[at]) {
-        case '\'': out += "''"; break;
-        case '\\': out += "\\\\"; break;
-        default: out += "\\0"; break;
+        case '\'':
+            out += "''";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += "\\0";
+            break;
         }
         start = at + 1;
     }
@@ -52,7 +59,8 @@ void appendMysqlLiteral(std::string& out, std::string_view text)
 
 bool isAscii(std::string_view text)
 {
-    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // Oracle's text literals hold at most 4,000 bytes ("Literals", Oracle Database SQL Language
@@ -87,7 +95,8 @@ bool holdsNul(std::string_view text)
 // Four-byte UTF-8 sequences start with a byte of 0xF0 or above.
 bool holdsSupplementaryCharacter(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xf0; });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0xf0; });
 }
 
 // A statement as an Oracle PL/SQL block that runs it and ignores the one error code `ignored`
@@ -97,7 +106,8 @@ std::string oracleIgnoring(std::string_view statement, int ignored)
 {
     std::string block = "BEGIN EXECUTE IMMEDIATE ";
     appendQuoted(block, statement, '\'', '\'');
-    block += "; EXCEPTION WHEN OTHERS THEN IF SQLCODE != -" + std::to_string(ignored) + " THEN RAISE; END IF; END;";
+    block += "; EXCEPTION WHEN OTHERS THEN IF SQLCODE != -" + std::to_string(ignored) +
+             " THEN RAISE; END IF; END;";
     return block;
 }
 
@@ -123,13 +133,20 @@ std::span<const DialectId> allDialects()
 std::string_view dialectName(DialectId id)
 {
     switch (id) {
-    case DialectId::Custom: return "custom";
-    case DialectId::Ansi: return "ansi";
-    case DialectId::Sqlite: return "sqlite";
-    case DialectId::Postgresql: return "postgresql";
-    case DialectId::Mysql: return "mysql";
-    case DialectId::Sqlserver: return "sqlserver";
-    case DialectId::Oracle: return "oracle";
+    case DialectId::Custom:
+        return "custom";
+    case DialectId::Ansi:
+        return "ansi";
+    case DialectId::Sqlite:
+        return "sqlite";
+    case DialectId::Postgresql:
+        return "postgresql";
+    case DialectId::Mysql:
+        return "mysql";
+    case DialectId::Sqlserver:
+        return "sqlserver";
+    case DialectId::Oracle:
+        return "oracle";
     }
     return "custom";
 }
@@ -180,17 +197,27 @@ void Dialect::appendName(std::string& out, std::string_view name) const
             out += name;
         out += m_close;
         return;
-    case DialectId::Mysql: appendQuoted(out, name, '`', '`'); return;
-    case DialectId::Sqlserver: appendQuoted(out, name, '[', ']'); return;
-    default: appendQuoted(out, name, '"', '"'); return;
+    case DialectId::Mysql:
+        appendQuoted(out, name, '`', '`');
+        return;
+    case DialectId::Sqlserver:
+        appendQuoted(out, name, '[', ']');
+        return;
+    default:
+        appendQuoted(out, name, '"', '"');
+        return;
     }
 }
 
 void Dialect::appendLiteral(std::string& out, std::string_view text) const
 {
     switch (m_id) {
-    case DialectId::Mysql: appendMysqlLiteral(out, text); return;
-    case DialectId::Oracle: appendOracleLiteral(out, text); return;
+    case DialectId::Mysql:
+        appendMysqlLiteral(out, text);
+        return;
+    case DialectId::Oracle:
+        appendOracleLiteral(out, text);
+        return;
     case DialectId::Sqlserver:
         // Without N a literal is converted to the database's code page and loses every
         // character outside it ("nchar and nvarchar (Transact-SQL)").
@@ -198,7 +225,9 @@ void Dialect::appendLiteral(std::string& out, std::string_view text) const
             out += 'N';
         appendQuoted(out, text, '\'', '\'');
         return;
-    default: appendQuoted(out, text, '\'', '\''); return;
+    default:
+        appendQuoted(out, text, '\'', '\'');
+        return;
     }
 }
 
@@ -211,7 +240,8 @@ std::optional<std::string> Dialect::nameProblem(std::string_view name) const
     if (m_id == DialectId::Oracle && name.find('"') != std::string_view::npos)
         return "holds a double quote, which Oracle does not take in a name";
     if (m_id == DialectId::Mysql && holdsSupplementaryCharacter(name))
-        return "holds a character past U+FFFF (such as an emoji), which MySQL and MariaDB do not take in a name";
+        return "holds a character past U+FFFF (such as an emoji), which MySQL and MariaDB do not take in a "
+               "name";
     return std::nullopt;
 }
 
@@ -227,14 +257,19 @@ NameLimit Dialect::nameLimit() const
 {
     switch (m_id) {
     // NAMEDATALEN - 1 ("Identifiers and Key Words", PostgreSQL documentation).
-    case DialectId::Postgresql: return {LengthUnit::Bytes, 63};
+    case DialectId::Postgresql:
+        return {LengthUnit::Bytes, 63};
     // "Identifier Length Limits", MySQL Reference Manual.
-    case DialectId::Mysql: return {LengthUnit::Characters, 64, 250};
+    case DialectId::Mysql:
+        return {LengthUnit::Characters, 64, 250};
     // sysname, nvarchar(128) ("Database identifiers", SQL Server documentation).
-    case DialectId::Sqlserver: return {LengthUnit::Utf16Units, 128};
+    case DialectId::Sqlserver:
+        return {LengthUnit::Utf16Units, 128};
     // 128 bytes from 12.2 on ("Database Object Names and Qualifiers", Oracle SQL Language Reference).
-    case DialectId::Oracle: return {LengthUnit::Bytes, 128};
-    default: return {};
+    case DialectId::Oracle:
+        return {LengthUnit::Bytes, 128};
+    default:
+        return {};
     }
 }
 
@@ -246,10 +281,14 @@ bool Dialect::foldsNameCase() const
 std::string_view Dialect::textType() const
 {
     switch (m_id) {
-    case DialectId::Mysql: return "mediumtext"; // text holds 65,535 bytes: too few for 32,767 characters
-    case DialectId::Sqlserver: return "nvarchar(max)";
-    case DialectId::Oracle: return "CLOB";
-    default: return "text";
+    case DialectId::Mysql:
+        return "mediumtext"; // text holds 65,535 bytes: too few for 32,767 characters
+    case DialectId::Sqlserver:
+        return "nvarchar(max)";
+    case DialectId::Oracle:
+        return "CLOB";
+    default:
+        return "text";
     }
 }
 
@@ -267,10 +306,14 @@ std::string_view Dialect::beginTransaction() const
 {
     switch (m_id) {
     case DialectId::Sqlite:
-    case DialectId::Postgresql: return "BEGIN";
-    case DialectId::Sqlserver: return "BEGIN TRANSACTION";
-    case DialectId::Oracle: return ""; // a transaction begins with the first change
-    default: return "START TRANSACTION";
+    case DialectId::Postgresql:
+        return "BEGIN";
+    case DialectId::Sqlserver:
+        return "BEGIN TRANSACTION";
+    case DialectId::Oracle:
+        return ""; // a transaction begins with the first change
+    default:
+        return "START TRANSACTION";
     }
 }
 
@@ -288,19 +331,24 @@ size_t Dialect::maxRowsPerInsert(size_t columns) const
 {
     switch (m_id) {
     // "Table Value Constructor (Transact-SQL)": at most 1,000 rows.
-    case DialectId::Sqlserver: return 1000;
+    case DialectId::Sqlserver:
+        return 1000;
     // A multitable insert names at most 999 target columns in all its INTO clauses
     // ("INSERT", Oracle SQL Language Reference).
-    case DialectId::Oracle: return std::max<size_t>(1, 999 / std::max<size_t>(columns, 1));
-    default: return 0;
+    case DialectId::Oracle:
+        return std::max<size_t>(1, 999 / std::max<size_t>(columns, 1));
+    default:
+        return 0;
     }
 }
 
 std::string Dialect::createIfNotExists(std::string_view create, std::string_view quotedName) const
 {
     switch (m_id) {
-    case DialectId::Oracle: return oracleIgnoring(create, 955);
-    case DialectId::Sqlserver: return sqlserverObjectTest(quotedName, "IS NULL ") + std::string(create);
+    case DialectId::Oracle:
+        return oracleIgnoring(create, 955);
+    case DialectId::Sqlserver:
+        return sqlserverObjectTest(quotedName, "IS NULL ") + std::string(create);
     default: {
         std::string text(create);
         text.insert(std::string_view("CREATE TABLE ").size(), "IF NOT EXISTS ");
@@ -313,9 +361,12 @@ std::string Dialect::dropIfExists(std::string_view quotedName) const
 {
     const std::string drop = "DROP TABLE " + std::string(quotedName);
     switch (m_id) {
-    case DialectId::Oracle: return oracleIgnoring(drop, 942);
-    case DialectId::Sqlserver: return sqlserverObjectTest(quotedName, "IS NOT NULL ") + drop;
-    default: return "DROP TABLE IF EXISTS " + std::string(quotedName);
+    case DialectId::Oracle:
+        return oracleIgnoring(drop, 942);
+    case DialectId::Sqlserver:
+        return sqlserverObjectTest(quotedName, "IS NOT NULL ") + drop;
+    default:
+        return "DROP TABLE IF EXISTS " + std::string(quotedName);
     }
 }
 

@@ -13,9 +13,12 @@ bool isContinuationByte(char c)
 size_t measure(std::string_view character, LengthUnit unit)
 {
     switch (unit) {
-    case LengthUnit::Bytes: return character.size();
-    case LengthUnit::Characters: return 1;
-    case LengthUnit::Utf16Units: return character.size() >= 4 ? 2 : 1;
+    case LengthUnit::Bytes:
+        return character.size();
+    case LengthUnit::Characters:
+        return 1;
+    case LengthUnit::Utf16Units:
+        return character.size() >= 4 ? 2 : 1;
     }
     return character.size();
 }
@@ -91,7 +94,8 @@ const std::string& NameRegistry::nameFor(std::string_view wanted, std::string_vi
             NameLimit room = limit;
             if (room.max != 0) {
                 room.max -= std::min(room.max, tail.size());
-                room.fileNameBytes -= std::min(room.fileNameBytes, tail.size()); // "_" and digits: a byte each
+                room.fileNameBytes -=
+                    std::min(room.fileNameBytes, tail.size()); // "_" and digits: a byte each
             }
             name = std::string(trimBlanks(shortenName(base, room))) + tail;
         }

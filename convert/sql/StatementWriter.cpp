@@ -19,9 +19,12 @@ std::string quoteForMessage(std::string_view name)
 std::string_view createFormName(CreateForm form)
 {
     switch (form) {
-    case CreateForm::Plain: return "plain";
-    case CreateForm::IfNotExists: return "if-not-exists";
-    case CreateForm::DropAndCreate: return "drop-and-create";
+    case CreateForm::Plain:
+        return "plain";
+    case CreateForm::IfNotExists:
+        return "if-not-exists";
+    case CreateForm::DropAndCreate:
+        return "drop-and-create";
     }
     return "plain";
 }
@@ -45,7 +48,8 @@ std::vector<std::string> numberedColumns(size_t count)
 }
 
 StatementWriter::StatementWriter(const StatementOptions& options, convert::ResultsSink& results)
-    : m_options(options), m_dialect(options.dialect, options.delimiter), m_results(results), m_tableNames(m_dialect)
+    : m_options(options), m_dialect(options.dialect, options.delimiter), m_results(results),
+      m_tableNames(m_dialect)
 {
 }
 
@@ -121,10 +125,10 @@ void StatementWriter::beginTable(const TableSpec& table)
     auto known = m_tables.find(name);
     if (known != m_tables.end()) {
         if (creating && known->second.columnCount != table.columns.size()) {
-            throw StatementError("table " + name + " already has " + std::to_string(known->second.columnCount) +
-                                 " columns; this area of sheet " + quoteForMessage(table.source.sheet) + " has " +
-                                 std::to_string(table.columns.size()) +
-                                 " \u2014 give --table-name a {file} or {sheet}");
+            throw StatementError(
+                "table " + name + " already has " + std::to_string(known->second.columnCount) +
+                " columns; this area of sheet " + quoteForMessage(table.source.sheet) + " has " +
+                std::to_string(table.columns.size()) + " \u2014 give --table-name a {file} or {sheet}");
         }
     } else {
         Table made;
@@ -153,7 +157,8 @@ void StatementWriter::beginTable(const TableSpec& table)
         m_rowLimit = std::min(m_rowLimit, dialectLimit);
 }
 
-std::string StatementWriter::FormatCreateTable(const Table& table, const std::vector<std::string>& quotedColumns) const
+std::string StatementWriter::FormatCreateTable(const Table& table,
+                                               const std::vector<std::string>& quotedColumns) const
 {
     std::string create = "CREATE TABLE " + table.quotedName + " (";
     for (const std::string& column : quotedColumns) {
@@ -173,8 +178,12 @@ void StatementWriter::createTable(const Table& table, const std::vector<std::str
 {
     const std::string create = FormatCreateTable(table, quotedColumns);
     switch (m_options.create) {
-    case CreateForm::Plain: writeStatement(create); break;
-    case CreateForm::IfNotExists: writeConditional(m_dialect.createIfNotExists(create, table.quotedName)); break;
+    case CreateForm::Plain:
+        writeStatement(create);
+        break;
+    case CreateForm::IfNotExists:
+        writeConditional(m_dialect.createIfNotExists(create, table.quotedName));
+        break;
     case CreateForm::DropAndCreate:
         writeConditional(m_dialect.dropIfExists(table.quotedName));
         writeStatement(create);
@@ -213,8 +222,8 @@ void StatementWriter::checkValues(const std::vector<std::string>& values) const
         if (const auto problem = m_dialect.valueProblem(values[k])) {
             const std::string cell = excel::columnName(m_source.firstColumn + static_cast<int32_t>(k)) +
                                      std::to_string(m_source.firstRow + m_rowOfTable);
-            throw StatementError("sheet " + quoteForMessage(m_source.sheet) + ", cell " + cell + ": the cell " +
-                                 *problem);
+            throw StatementError("sheet " + quoteForMessage(m_source.sheet) + ", cell " + cell +
+                                 ": the cell " + *problem);
         }
     }
 }

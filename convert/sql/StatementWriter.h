@@ -30,7 +30,7 @@ struct StatementOptions {
     std::string delimiter = "'"; // the custom dialect's text around names
     CommandMode mode = CommandMode::CreateTableThenInsert;
     CreateForm create = CreateForm::Plain;
-    bool semicolon = true;  // end every statement with ";"
+    bool semicolon = true;   // end every statement with ";"
     bool columnList = false; // INSERT INTO t (c1,c2) VALUES ...
     // Rows one INSERT may carry, within the dialect's limit and maxStatementBytes; 1 gives one
     // INSERT line per row.
@@ -112,7 +112,8 @@ private:
     [[nodiscard]] std::string checkedTableName(const TableSpec& table);
     [[nodiscard]] std::vector<std::string> quotedColumns(const std::vector<std::string>& columns) const;
     // The CREATE TABLE statement, without its terminator; every column of the dialect's text type.
-    [[nodiscard]] std::string FormatCreateTable(const Table& table, const std::vector<std::string>& quotedColumns) const;
+    [[nodiscard]] std::string FormatCreateTable(const Table& table,
+                                                const std::vector<std::string>& quotedColumns) const;
     void createTable(const Table& table, const std::vector<std::string>& quotedColumns);
     void checkValues(const std::vector<std::string>& values) const;
     void appendRow(std::string& out, const std::vector<std::string>& values) const;
@@ -131,10 +132,10 @@ private:
     bool m_transactionOpen = false;
     int64_t m_rowsSinceCommit = 0;
 
-    size_t m_rowLimit = 1;   // rows in one INSERT of the current table
-    std::string m_pending;   // the INSERT being filled
+    size_t m_rowLimit = 1; // rows in one INSERT of the current table
+    std::string m_pending; // the INSERT being filled
     size_t m_pendingRows = 0;
-    std::string m_line;      // Oracle's INSERT ALL being put together, reused
+    std::string m_line; // Oracle's INSERT ALL being put together, reused
 };
 
 } // namespace sw::sql

@@ -231,7 +231,8 @@ TEST_F(Form1Test, RunsFromTheWindowInEveryScope)
 TEST_F(Form1Test, StoredStatementOptionsShapeTheRun)
 {
     settings.values = {{"Option", "1"},         {"Dialect", "PostgreSQL"}, {"Rows Per Insert", "5"},
-                       {"Transaction", "True"}, {"Column List", "True"},   {"Table Name Template", "{sheet}"}};
+                       {"Transaction", "True"}, {"Column List", "True"},   {"Table Name Template", "{sheet}"},
+                       {"Line Ends", "lf"}};
     ASSERT_TRUE(window().Form_Load());
     Form1& w = window();
     w.addInputFiles({"/w/a.xlsx"});
@@ -239,6 +240,7 @@ TEST_F(Form1Test, StoredStatementOptionsShapeTheRun)
     EXPECT_EQ(w.resultLines(),
               QStringList({"BEGIN;", "INSERT INTO \"Sheet1\" (\"fld1\",\"fld2\") VALUES ('a','b'),('c','d');",
                            "INSERT INTO \"Sheet2\" (\"fld1\",\"fld2\") VALUES ('x','y');", "COMMIT;"}));
+    EXPECT_EQ(w.options().lineEnd, "\n");
 }
 
 TEST_F(Form1Test, AStoredOptionThatMeansNothingStopsTheRunWithAMessage)

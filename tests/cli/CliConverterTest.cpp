@@ -78,7 +78,7 @@ TEST(CliParseTest, StatementOptions)
     EXPECT_EQ(o.statements.commitEvery, 1000);
     EXPECT_EQ(o.statements.create, sql::CreateForm::DropAndCreate);
     EXPECT_EQ(o.tableNameTemplate, "{file}_{sheet}");
-    EXPECT_EQ(result.options->lineEnd, "\n");
+    EXPECT_EQ(o.lineEnd, "\n");
 
     // Each refusal names the option.
     const std::vector<std::pair<std::vector<const char*>, std::string>> refused = {

@@ -20,7 +20,8 @@ TEST(TableNameTemplateTest, UnknownPlaceholdersAndOpenBracesAreNamed)
 {
     EXPECT_EQ(templateProblem("{table}_{sheet}"), std::nullopt);
     EXPECT_EQ(templateProblem("{tab}"), "unknown placeholder {tab}; use {table}, {sheet}, {file} or {n}");
-    EXPECT_EQ(templateProblem("{table"), "a \"{\" is not closed; placeholders are {table}, {sheet}, {file} and {n}");
+    EXPECT_EQ(templateProblem("{table"),
+              "a \"{\" is not closed; placeholders are {table}, {sheet}, {file} and {n}");
     EXPECT_THROW((void)expandTableName("{N}", {}), std::invalid_argument);
 }
 

@@ -77,6 +77,10 @@ TEST_F(ResultsListTest, SavedFileIsEveryLineInUtf8WithCrLf)
     fill({"  lead", "INSERT INTO 'T' VALUES ('é','€','😀')"});
     saveTo(dir.filePath("utf8.sql"));
     EXPECT_EQ(read(dir.filePath("utf8.sql")), QByteArray("  lead\r\nINSERT INTO 'T' VALUES ('\xC3\xA9','\xE2\x82\xAC','\xF0\x9F\x98\x80')\r\n"));
+
+    list.setLineEnd("\n");
+    saveTo(dir.filePath("lf.sql"));
+    EXPECT_EQ(read(dir.filePath("lf.sql")), QByteArray("  lead\nINSERT INTO 'T' VALUES ('\xC3\xA9','\xE2\x82\xAC','\xF0\x9F\x98\x80')\n"));
 }
 
 TEST_F(ResultsListTest, EmptyListAndTheOverwriteQuestion)

@@ -21,9 +21,12 @@ enum class Engine { Sqlite, Postgresql, Mariadb };
 std::string dialectOf(Engine engine)
 {
     switch (engine) {
-    case Engine::Sqlite: return "sqlite";
-    case Engine::Postgresql: return "postgresql";
-    case Engine::Mariadb: return "mysql";
+    case Engine::Sqlite:
+        return "sqlite";
+    case Engine::Postgresql:
+        return "postgresql";
+    case Engine::Mariadb:
+        return "mysql";
     }
     return "";
 }
@@ -52,7 +55,8 @@ std::unique_ptr<Loaded> open(Engine engine, const std::string& schema)
     const char* variable = engine == Engine::Postgresql ? kPostgresVariable : kMariadbVariable;
     const char* connection = std::getenv(variable);
     switch (engine) {
-    case Engine::Sqlite: return std::make_unique<LoadedDatabase<SqliteDatabase>>();
+    case Engine::Sqlite:
+        return std::make_unique<LoadedDatabase<SqliteDatabase>>();
     case Engine::Postgresql:
         if (!connection || !*connection)
             return nullptr;
@@ -110,7 +114,9 @@ const Shape kShapes[] = {
     {"multi_row_transaction_drop_and_create",
      {"--rows-per-insert", "50", "--transaction", "--column-list", "--create", "drop-and-create"},
      2},
-    {"commits_and_if_not_exists", {"--rows-per-insert", "7", "--commit-every", "20", "--create", "if-not-exists"}, 1},
+    {"commits_and_if_not_exists",
+     {"--rows-per-insert", "7", "--commit-every", "20", "--create", "if-not-exists"},
+     1},
 };
 
 void PrintTo(const Shape& shape, std::ostream* out)
@@ -139,15 +145,17 @@ TEST_P(DialectRoundTripTest, EveryTextAndNameComesBackIdentical)
     try {
         for (int load = 0; load < shape.loads; ++load)
             db->execute(sql);
-        expectSameTables(expectedTables(run, prefix, [&](const std::string& name) { return tableName(engine, name); }),
-                         db->tables(), RowOrder::Any);
+        expectSameTables(
+            expectedTables(run, prefix, [&](const std::string& name) { return tableName(engine, name); }),
+            db->tables(), RowOrder::Any);
     } catch (const DatabaseError& error) {
         FAIL() << engineName(engine) << ": " << error.what();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DialectRoundTripTest,
-                         testing::Combine(testing::Values(Engine::Sqlite, Engine::Postgresql, Engine::Mariadb),
+                         testing::Combine(testing::Values(Engine::Sqlite, Engine::Postgresql,
+                                                          Engine::Mariadb),
                                           testing::ValuesIn(kShapes)),
                          [](const testing::TestParamInfo<std::tuple<Engine, Shape>>& info) {
                              return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
@@ -181,8 +189,8 @@ TEST_P(SameSheetsTest, EveryScopeLoadsTheRowsOfAllThreeWorkbooks)
         return rows;
     };
     const Table sales{{"fld1", "fld2"},
-                      rowsOf({"id", "amount", "north-1", "10", "id", "amount", "south-1", "10", "id", "amount", "west-1",
-                              "10"},
+                      rowsOf({"id", "amount", "north-1", "10", "id", "amount", "south-1", "10", "id",
+                              "amount", "west-1", "10"},
                              2)};
     const Table notes{{"fld1", "fld2"},
                       rowsOf({"note", "from north", "note", "from south", "note", "from west"}, 2)};
@@ -211,7 +219,8 @@ TEST_P(SameSheetsTest, EveryScopeLoadsTheRowsOfAllThreeWorkbooks)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SameSheetsTest, testing::Values(Engine::Sqlite, Engine::Postgresql, Engine::Mariadb),
+INSTANTIATE_TEST_SUITE_P(Engines, SameSheetsTest,
+                         testing::Values(Engine::Sqlite, Engine::Postgresql, Engine::Mariadb),
                          [](const testing::TestParamInfo<Engine>& info) { return engineName(info.param); });
 
 } // namespace

@@ -167,11 +167,11 @@ void expectSameTables(Tables expected, Tables got, RowOrder order)
                     continue;
                 if (++reported > 10)
                     continue;
-                const size_t at = static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
-                                                      a.begin());
-                ADD_FAILURE() << "table " << visible(name) << ", cell " << columnLetters(c + 1) << r + 1 << rowWord
-                              << ": texts differ from byte " << at << "\n  expected " << visible(a, at)
-                              << "\n  got      " << visible(b, at);
+                const size_t at = static_cast<size_t>(
+                    std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+                ADD_FAILURE() << "table " << visible(name) << ", cell " << columnLetters(c + 1) << r + 1
+                              << rowWord << ": texts differ from byte " << at << "\n  expected "
+                              << visible(a, at) << "\n  got      " << visible(b, at);
             }
         }
     }
@@ -188,7 +188,8 @@ std::string convert(const std::vector<std::string>& paths, const std::vector<std
         argv.push_back(path.c_str());
     std::ostringstream out;
     std::ostringstream err;
-    const cli::ParseResult parsed = cli::parseCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+    const cli::ParseResult parsed =
+        cli::parseCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
     if (!parsed.options) {
         ADD_FAILURE() << "the command line was refused: " << err.str();
         return {};

@@ -60,7 +60,8 @@ void expectSameTables(Tables expected, Tables got, RowOrder order = RowOrder::In
 
 // The SQL the command-line converter makes of the workbooks with the options `arguments`;
 // the test fails when the converter reports anything.
-[[nodiscard]] std::string convert(const std::vector<std::string>& paths, const std::vector<std::string>& arguments);
+[[nodiscard]] std::string convert(const std::vector<std::string>& paths,
+                                  const std::vector<std::string>& arguments);
 
 // Keeps the SQL beside the workbooks as `name`.
 void keepSql(const WorkDir& dir, const std::string& sql, const std::string& name = "converted.sql");

@@ -58,17 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
         QuotingCase{DialectId::Ansi, R"(a"b'c\d)", R"("a""b'c\d")", R"('a"b''c\d')"},
         QuotingCase{DialectId::Sqlite, "it's \"x\"", R"("it's ""x""")", R"('it''s "x"')"},
         QuotingCase{DialectId::Postgresql, "C:\\dir\\", R"("C:\dir\")", R"('C:\dir\')"},
-        QuotingCase{DialectId::Postgresql, "line\r\nbreak\ttab", "\"line\r\nbreak\ttab\"", "'line\r\nbreak\ttab'"},
+        QuotingCase{DialectId::Postgresql, "line\r\nbreak\ttab", "\"line\r\nbreak\ttab\"",
+                    "'line\r\nbreak\ttab'"},
         // MySQL: `...` with `` inside; in a literal a backslash is an escape, so it is doubled,
         // and a NUL is written \0 ("String Literals", MySQL Reference Manual).
         QuotingCase{DialectId::Mysql, "a`b\\c'd", "`a``b\\c'd`", R"('a`b\\c''d')"},
-        QuotingCase{DialectId::Mysql, std::string_view("x\0y", 3), std::string_view("`x\0y`", 5), R"('x\0y')"},
+        QuotingCase{DialectId::Mysql, std::string_view("x\0y", 3), std::string_view("`x\0y`", 5),
+                    R"('x\0y')"},
         QuotingCase{DialectId::Mysql, "\\'", "`\\'`", R"('\\''')"},
         // SQL Server: [...] with ]] inside ("QUOTENAME (Transact-SQL)"); N'...' only for text
         // beyond ASCII ("nchar and nvarchar (Transact-SQL)").
         QuotingCase{DialectId::Sqlserver, "a]b[c", "[a]]b[c]", "'a]b[c'"},
         QuotingCase{DialectId::Sqlserver, "Zoë's", "[Zoë's]", "N'Zoë''s'"},
-        QuotingCase{DialectId::Sqlserver, "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x98\x80", "[\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x98\x80]",
+        QuotingCase{DialectId::Sqlserver, "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x98\x80",
+                    "[\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x98\x80]",
                     "N'\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x98\x80'"},
         // Oracle: "..." and '...' ("Database Object Names and Qualifiers", "Literals").
         QuotingCase{DialectId::Oracle, "O'Neil & Co", "\"O'Neil & Co\"", "'O''Neil & Co'"},
@@ -160,10 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Before 23ai Oracle has no IF [NOT] EXISTS: the statement runs in a PL/SQL block
         // ("EXECUTE IMMEDIATE Statement", PL/SQL Language Reference) that ignores ORA-00955 or
         // ORA-00942; a transaction begins with the first change ("COMMIT", SQL Language Reference).
-        FormCase{DialectId::Oracle, "", "COMMIT",
-                 R"(BEGIN EXECUTE IMMEDIATE 'CREATE TABLE "it''s" (x t)'; EXCEPTION WHEN OTHERS THEN IF SQLCODE != -955 THEN RAISE; END IF; END;)",
-                 R"(BEGIN EXECUTE IMMEDIATE 'DROP TABLE "it''s"'; EXCEPTION WHEN OTHERS THEN IF SQLCODE != -942 THEN RAISE; END IF; END;)"}),
-    [](const testing::TestParamInfo<FormCase>& info) { return std::string(dialectName(info.param.dialect)); });
+        FormCase{
+            DialectId::Oracle, "", "COMMIT",
+            R"(BEGIN EXECUTE IMMEDIATE 'CREATE TABLE "it''s" (x t)'; EXCEPTION WHEN OTHERS THEN IF SQLCODE != -955 THEN RAISE; END IF; END;)",
+            R"(BEGIN EXECUTE IMMEDIATE 'DROP TABLE "it''s"'; EXCEPTION WHEN OTHERS THEN IF SQLCODE != -942 THEN RAISE; END IF; END;)"}),
+    [](const testing::TestParamInfo<FormCase>& info) {
+        return std::string(dialectName(info.param.dialect));
+    });
 
 TEST(DialectTest, RowLimitsOfOneInsert)
 {

@@ -46,16 +46,19 @@ TEST(StatementWriterTest, CustomDialectKeepsTheLinesOfTheWindow)
                             "INSERT INTO 'Table1_Sheet1' VALUES ('c','O''Brien');"));
     options.delimiter = "";
     options.semicolon = false;
-    EXPECT_THAT(write(options, {{"", 1, {{""}}}}), ElementsAre("CREATE TABLE  (fld1 text)", "INSERT INTO  VALUES ('')"));
+    EXPECT_THAT(write(options, {{"", 1, {{""}}}}),
+                ElementsAre("CREATE TABLE  (fld1 text)", "INSERT INTO  VALUES ('')"));
     options.delimiter = "[";
     options.mode = CommandMode::InsertOnly;
-    EXPECT_THAT(write(options, {{" T ", 3, {{"", "", ""}}}}), ElementsAre("INSERT INTO [ T ] VALUES ('','','')"));
+    EXPECT_THAT(write(options, {{" T ", 3, {{"", "", ""}}}}),
+                ElementsAre("INSERT INTO [ T ] VALUES ('','','')"));
     options.delimiter = "'";
     options.mode = CommandMode::CreateTableThenInsert;
     const auto twelve = write(options, {{"T", 12, {}}});
-    EXPECT_THAT(twelve, ElementsAre("CREATE TABLE 'T' ('fld1' text,'fld2' text,'fld3' text,'fld4' text,'fld5' text,"
-                                    "'fld6' text,'fld7' text,'fld8' text,'fld9' text,'fld10' text,'fld11' text,"
-                                    "'fld12' text)"));
+    EXPECT_THAT(twelve,
+                ElementsAre("CREATE TABLE 'T' ('fld1' text,'fld2' text,'fld3' text,'fld4' text,'fld5' text,"
+                            "'fld6' text,'fld7' text,'fld8' text,'fld9' text,'fld10' text,'fld11' text,"
+                            "'fld12' text)"));
 }
 
 TEST(StatementWriterTest, EachDialectsTableAndRowLines)
@@ -89,8 +92,8 @@ TEST(StatementWriterTest, MultiRowInsertsRespectRowsBytesAndTheDialectsLimit)
     const std::string huge(2000, 'y');
     EXPECT_THAT(write(options, {{"T", 1, {{"a"}, {big}, {big}, {huge}, {"z"}}}}),
                 ElementsAre("INSERT INTO \"T\" VALUES ('a'),('" + big + "');",
-                            "INSERT INTO \"T\" VALUES ('" + big + "');", "INSERT INTO \"T\" VALUES ('" + huge + "');",
-                            "INSERT INTO \"T\" VALUES ('z');"));
+                            "INSERT INTO \"T\" VALUES ('" + big + "');",
+                            "INSERT INTO \"T\" VALUES ('" + huge + "');", "INSERT INTO \"T\" VALUES ('z');"));
 
     StatementOptions sqlserver = dialect(DialectId::Sqlserver);
     sqlserver.mode = CommandMode::InsertOnly;
@@ -107,10 +110,11 @@ TEST(StatementWriterTest, OracleWritesSeveralRowsAsInsertAll)
     options.mode = CommandMode::InsertOnly;
     options.rowsPerInsert = 3;
     options.columnList = true;
-    EXPECT_THAT(write(options, {{"T", 1, {{"a"}, {"b"}, {"c"}, {"d"}}}}),
-                ElementsAre("INSERT ALL INTO \"T\" (\"fld1\") VALUES ('a') INTO \"T\" (\"fld1\") VALUES ('b') "
-                            "INTO \"T\" (\"fld1\") VALUES ('c') SELECT 1 FROM DUAL;",
-                            "INSERT INTO \"T\" (\"fld1\") VALUES ('d');"));
+    EXPECT_THAT(
+        write(options, {{"T", 1, {{"a"}, {"b"}, {"c"}, {"d"}}}}),
+        ElementsAre("INSERT ALL INTO \"T\" (\"fld1\") VALUES ('a') INTO \"T\" (\"fld1\") VALUES ('b') "
+                    "INTO \"T\" (\"fld1\") VALUES ('c') SELECT 1 FROM DUAL;",
+                    "INSERT INTO \"T\" (\"fld1\") VALUES ('d');"));
 }
 
 TEST(StatementWriterTest, TransactionsAndCommits)
@@ -119,7 +123,8 @@ TEST(StatementWriterTest, TransactionsAndCommits)
     options.mode = CommandMode::InsertOnly;
     options.transaction = true;
     EXPECT_THAT(write(options, {{"T", 1, {{"a"}, {"b"}}}}),
-                ElementsAre("BEGIN;", "INSERT INTO \"T\" VALUES ('a');", "INSERT INTO \"T\" VALUES ('b');", "COMMIT;"));
+                ElementsAre("BEGIN;", "INSERT INTO \"T\" VALUES ('a');", "INSERT INTO \"T\" VALUES ('b');",
+                            "COMMIT;"));
     EXPECT_THAT(write(options, {}), ElementsAre()); // nothing written, nothing to commit
 
     options.transaction = false;
@@ -133,18 +138,19 @@ TEST(StatementWriterTest, TransactionsAndCommits)
     sqlserver.transaction = true;
     sqlserver.semicolon = false;
     EXPECT_THAT(write(sqlserver, {{"T", 1, {{"a"}}}}),
-                ElementsAre("BEGIN TRANSACTION", "CREATE TABLE [T] ([fld1] nvarchar(max))", "INSERT INTO [T] VALUES ('a')",
-                            "COMMIT TRANSACTION"));
+                ElementsAre("BEGIN TRANSACTION", "CREATE TABLE [T] ([fld1] nvarchar(max))",
+                            "INSERT INTO [T] VALUES ('a')", "COMMIT TRANSACTION"));
     // The session's setup comes before the transaction.
     StatementOptions mysql = dialect(DialectId::Mysql);
     mysql.mode = CommandMode::InsertOnly;
     mysql.transaction = true;
-    EXPECT_THAT(write(mysql, {{"T", 1, {{"a"}}}}),
-                ElementsAre("SET NAMES utf8mb4;", "START TRANSACTION;", "INSERT INTO `T` VALUES ('a');", "COMMIT;"));
+    EXPECT_THAT(write(mysql, {{"T", 1, {{"a"}}}}), ElementsAre("SET NAMES utf8mb4;", "START TRANSACTION;",
+                                                               "INSERT INTO `T` VALUES ('a');", "COMMIT;"));
     StatementOptions oracle = dialect(DialectId::Oracle);
     oracle.mode = CommandMode::InsertOnly;
     oracle.transaction = true;
-    EXPECT_THAT(write(oracle, {{"T", 1, {{"a"}}}}), ElementsAre("INSERT INTO \"T\" VALUES ('a');", "COMMIT;"));
+    EXPECT_THAT(write(oracle, {{"T", 1, {{"a"}}}}),
+                ElementsAre("INSERT INTO \"T\" VALUES ('a');", "COMMIT;"));
 }
 
 TEST(StatementWriterTest, CreateForms)
@@ -154,23 +160,25 @@ TEST(StatementWriterTest, CreateForms)
     EXPECT_THAT(write(options, {{"T", 1, {}}}),
                 ElementsAre("DROP TABLE IF EXISTS \"T\";", "CREATE TABLE \"T\" (\"fld1\" text);"));
     options.create = CreateForm::IfNotExists;
-    EXPECT_THAT(write(options, {{"T", 1, {}}}), ElementsAre("CREATE TABLE IF NOT EXISTS \"T\" (\"fld1\" text);"));
+    EXPECT_THAT(write(options, {{"T", 1, {}}}),
+                ElementsAre("CREATE TABLE IF NOT EXISTS \"T\" (\"fld1\" text);"));
 
     // Oracle's PL/SQL blocks end in END; and run with "/" on a line of its own.
     StatementOptions oracle = dialect(DialectId::Oracle);
     oracle.create = CreateForm::DropAndCreate;
-    EXPECT_THAT(write(oracle, {{"T", 1, {}}}),
-                ElementsAre("BEGIN EXECUTE IMMEDIATE 'DROP TABLE \"T\"'; EXCEPTION WHEN OTHERS THEN IF SQLCODE != "
-                            "-942 THEN RAISE; END IF; END;",
-                            "/", "CREATE TABLE \"T\" (\"fld1\" CLOB);"));
+    EXPECT_THAT(
+        write(oracle, {{"T", 1, {}}}),
+        ElementsAre("BEGIN EXECUTE IMMEDIATE 'DROP TABLE \"T\"'; EXCEPTION WHEN OTHERS THEN IF SQLCODE != "
+                    "-942 THEN RAISE; END IF; END;",
+                    "/", "CREATE TABLE \"T\" (\"fld1\" CLOB);"));
 }
 
 TEST(StatementWriterTest, ATableNameUsedAgainAddsRowsToTheTableMadeFirst)
 {
     StatementOptions options = dialect(DialectId::Sqlite);
     EXPECT_THAT(write(options, {{"T", 2, {{"a", "b"}}, "Book1"}, {"T", 2, {{"c", "d"}}, "Book2"}}),
-                ElementsAre("CREATE TABLE \"T\" (\"fld1\" text,\"fld2\" text);", "INSERT INTO \"T\" VALUES ('a','b');",
-                            "INSERT INTO \"T\" VALUES ('c','d');"));
+                ElementsAre("CREATE TABLE \"T\" (\"fld1\" text,\"fld2\" text);",
+                            "INSERT INTO \"T\" VALUES ('a','b');", "INSERT INTO \"T\" VALUES ('c','d');"));
 
     VectorResults results;
     StatementWriter writer(options, results);
@@ -199,15 +207,17 @@ TEST(StatementWriterTest, NamesAreTrimmedShortenedAndKeptApart)
     std::string umlauts;
     for (int i = 0; i < 40; ++i)
         umlauts += "\xc3\xbc";
-    EXPECT_EQ(write(options, {{umlauts, 1, {{"x"}}}})[0], "INSERT INTO \"" + umlauts.substr(0, 62) + "\" VALUES ('x');");
+    EXPECT_EQ(write(options, {{umlauts, 1, {{"x"}}}})[0],
+              "INSERT INTO \"" + umlauts.substr(0, 62) + "\" VALUES ('x');");
     // Blanks around a name go; an empty name becomes the default one.
     EXPECT_EQ(write(options, {{" \tT ", 1, {{"x"}}}})[0], "INSERT INTO \"T\" VALUES ('x');");
     EXPECT_EQ(write(options, {{"  ", 1, {{"x"}}}})[0], "INSERT INTO \"Table1\" VALUES ('x');");
 
     // SQLite takes names alike but for ASCII case for one: the second is kept apart.
     StatementOptions sqlite = dialect(DialectId::Sqlite);
-    EXPECT_THAT(write(sqlite, {{"Data", 1, {}}, {"DATA", 1, {}}}),
-                ElementsAre("CREATE TABLE \"Data\" (\"fld1\" text);", "CREATE TABLE \"DATA_2\" (\"fld1\" text);"));
+    EXPECT_THAT(
+        write(sqlite, {{"Data", 1, {}}, {"DATA", 1, {}}}),
+        ElementsAre("CREATE TABLE \"Data\" (\"fld1\" text);", "CREATE TABLE \"DATA_2\" (\"fld1\" text);"));
 
     // MySQL counts characters, and no table's file name may pass 255 bytes: 50 euro signs at most.
     StatementOptions mysql = dialect(DialectId::Mysql);
@@ -215,7 +225,8 @@ TEST(StatementWriterTest, NamesAreTrimmedShortenedAndKeptApart)
     std::string euros;
     for (int i = 0; i < 64; ++i)
         euros += "\xe2\x82\xac";
-    EXPECT_EQ(write(mysql, {{euros, 1, {{"x"}}}})[1], "INSERT INTO `" + euros.substr(0, 50 * 3) + "` VALUES ('x');");
+    EXPECT_EQ(write(mysql, {{euros, 1, {{"x"}}}})[1],
+              "INSERT INTO `" + euros.substr(0, 50 * 3) + "` VALUES ('x');");
     EXPECT_EQ(write(mysql, {{std::string(64, 'm') + "tail", 1, {{"x"}}}})[1],
               "INSERT INTO `" + std::string(64, 'm') + "` VALUES ('x');");
 }
@@ -231,8 +242,9 @@ TEST(StatementWriterTest, WhatADialectCannotTakeIsNamedAndNothingOfItIsWritten)
         writer.addRow({"d", std::string("e\0f", 3), "g"});
         FAIL() << "expected a StatementError";
     } catch (const StatementError& e) {
-        EXPECT_THAT(e.what(), HasSubstr("sheet \"Prices\", cell C5: the cell holds a NUL character (U+0000), which "
-                                        "postgresql cannot store"));
+        EXPECT_THAT(e.what(),
+                    HasSubstr("sheet \"Prices\", cell C5: the cell holds a NUL character (U+0000), which "
+                              "postgresql cannot store"));
     }
     writer.finish();
     EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE \"T\" (\"fld1\" text,\"fld2\" text,\"fld3\" text);",
