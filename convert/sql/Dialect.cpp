@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace sw::sql {
 namespace {
@@ -89,7 +88,7 @@ void appendOracleLiteral(std::string& out, std::string_view text)
 
 bool holdsNul(std::string_view text)
 {
-    return std::memchr(text.data(), '\0', text.size()) != nullptr;
+    return text.find('\0') != std::string_view::npos;
 }
 
 // Four-byte UTF-8 sequences start with a byte of 0xF0 or above.

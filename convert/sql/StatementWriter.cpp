@@ -230,6 +230,8 @@ void StatementWriter::checkValues(const std::vector<std::string>& values) const
 
 void StatementWriter::addRow(const std::vector<std::string>& values)
 {
+    if (m_current == nullptr)
+        throw std::logic_error("a row was added outside a table");
     checkValues(values);
     const bool insertAll = m_dialect.multiRowForm() == MultiRowForm::InsertAll;
     const size_t mark = m_pending.size();

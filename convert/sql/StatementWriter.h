@@ -74,6 +74,9 @@ struct TableSpec {
 class StatementWriter {
 public:
     StatementWriter(const StatementOptions& options, convert::ResultsSink& results);
+    // The names handed out refer to the writer's own dialect.
+    StatementWriter(const StatementWriter&) = delete;
+    StatementWriter& operator=(const StatementWriter&) = delete;
 
     // Starts a table; the rows that follow are its rows. The first table of a name gets its
     // CREATE TABLE statement (in the creating mode); a later one of the same name and as many

@@ -121,28 +121,28 @@ std::string mariadbError(MYSQL* connection)
            "): " + mysql_error(connection);
 }
 
+// `name` between two `quote` characters, each `quote` inside it doubled.
+std::string quotedWith(const std::string& name, char quote)
+{
+    std::string quoted(1, quote);
+    for (const char c : name) {
+        quoted += c;
+        if (c == quote)
+            quoted += quote;
+    }
+    return quoted + quote;
+}
+
 } // namespace
 
 std::string quoteMariadbIdentifier(const std::string& name)
 {
-    std::string quoted = "`";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '`')
-            quoted += '`';
-    }
-    return quoted + '`';
+    return quotedWith(name, '`');
 }
 
 std::string quoteIdentifier(const std::string& name)
 {
-    std::string quoted = "\"";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + '"';
+    return quotedWith(name, '"');
 }
 
 SqliteDatabase::SqliteDatabase()
