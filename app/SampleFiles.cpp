@@ -4,12 +4,24 @@
 #include "inputs/folders/AddFolder.h"
 #include "platform/FileSystem.h"
 
+#include "BuildConfig.h"
+
 #include <QString>
+#include <filesystem>
 
 namespace sw::app {
 namespace {
 
-std::string samplesFolder(const std::string& programFolder) { return programFolder + "/Samples"; }
+// "Samples" beside the program, as in the build folder; otherwise the installed program's
+// share/sheetwright/Samples, written without the "bin/.." the relative path would leave in it.
+std::string samplesFolder(const std::string& programFolder)
+{
+    const std::string beside = programFolder + "/Samples";
+    std::error_code error;
+    if (std::filesystem::is_directory(beside, error))
+        return beside;
+    return (std::filesystem::path(programFolder) / build::kSamplesFromProgram).lexically_normal().string();
+}
 
 template <class Combine>
 std::string walkWithKey(std::string_view text, std::string_view key, Combine combine)

@@ -1,5 +1,7 @@
-// The sample workbooks beside the program: the record of which there are, kept scrambled in
-// the settings, and "Load Sample/Example Files", which adds them to the input list.
+// The sample workbooks: "Samples" beside the program when there is one (the build folder),
+// otherwise ../share/sheetwright/Samples from the program's folder (installed). The record of
+// which there are, kept scrambled in the settings, and "Load Sample/Example Files", which adds
+// them to the input list.
 #pragma once
 
 #include "platform/MessageBoxes.h"

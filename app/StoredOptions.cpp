@@ -76,6 +76,28 @@ std::optional<std::string> setLineEnd(const std::string& text, ConversionOptions
     return std::nullopt;
 }
 
+// "text" or "null", for what an empty or an error cell becomes.
+std::optional<std::string> setTextOrNull(const std::string& text, bool& option)
+{
+    if (text != "text" && text != "null")
+        return std::string("which is neither text nor null");
+    option = text == "null";
+    return std::nullopt;
+}
+
+// Texts separated by "|", as the window keeps its lists.
+std::optional<std::string> setNullTexts(const std::string& text, ConversionOptions& options)
+{
+    options.tables.nullTexts.clear();
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('|', start), text.size());
+        if (end > start)
+            options.tables.nullTexts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 struct StoredOption {
     const char* key;
     Apply apply;
@@ -99,6 +121,16 @@ const StoredOption kStoredOptions[] = {
      [](const std::string& t, ConversionOptions& o) { return setNumber(t, 0, o.statements.commitEvery); }},
     {"Table Name Template", setTemplate},
     {"Line Ends", setLineEnd},
+    {"Header Row",
+     [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.tables.headerRow); }},
+    {"Trim Area", [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.tables.trimArea); }},
+    {"Skip Empty Rows",
+     [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.tables.skipEmptyRows); }},
+    {"Empty Cells",
+     [](const std::string& t, ConversionOptions& o) { return setTextOrNull(t, o.tables.emptyAsNull); }},
+    {"Error Cells",
+     [](const std::string& t, ConversionOptions& o) { return setTextOrNull(t, o.tables.errorsAsNull); }},
+    {"Null Texts", setNullTexts},
 };
 
 // A key that the store does not hold reads as this text, which no option takes.

@@ -1,4 +1,5 @@
-// Sheetwright: the window. Files named on the command line start in the input list.
+// Sheetwright: the window. Files named on the command line start in the input list;
+// --version and --help are answered without a display.
 #include "BuildConfig.h"
 #include "app/BlockPicker.h"
 #include "app/Form1.h"
@@ -14,13 +15,44 @@
 #include "platform/qt/QtShell.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <iostream>
 #include <random>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: sheetwright [WORKBOOK]...\n"
+    "Opens the window that turns the cells of spreadsheet workbooks into SQL text; the workbooks\n"
+    "named start in its input list. sheetwright-cli converts without a window.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // Answered before Qt looks for a display, so that they work anywhere.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--version") {
+            std::cout << "sheetwright " << sw::build::kVersion << "\n";
+            return 0;
+        }
+        if (argument == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
+
     QApplication application(argc, argv);
     QApplication::setOrganizationName("Kestrelon");
     QApplication::setApplicationName("Sheetwright");
+    QApplication::setApplicationVersion(sw::build::kVersion);
+    QGuiApplication::setDesktopFileName(sw::build::kAppId);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/") + sw::build::kAppId + QStringLiteral(".png")));
 
     const sw::numfmt::Renderer renderer;
     sw::excel::file::FileOpener opener(renderer, sw::excel::file::standardReaders());

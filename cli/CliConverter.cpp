@@ -122,6 +122,9 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string dialect = "custom";
     std::string create = "plain";
     std::string eol = "crlf";
+    std::string empty = "text";
+    std::string errors = "text";
+    convert::TableOptions& tables = options.conversion.tables;
     bool noSemicolon = false;
     std::string output;
     app.add_option("-s,--scope", scope, "entire: every worksheet; active: the active sheet; block: --block")
@@ -159,6 +162,16 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("--commit-every", statements.commitEvery, "commit after every N rows")
         ->check(CLI::PositiveNumber);
     app.add_option("--eol", eol, "line ends: crlf or lf")->check(CLI::IsMember({"crlf", "lf"}))->capture_default_str();
+    app.add_flag("--header", tables.headerRow, "the first row of each area names the columns and is not inserted");
+    app.add_flag("--trim", tables.trimArea, "walk the smallest rectangle that holds every non-empty cell");
+    app.add_flag("--skip-empty-rows", tables.skipEmptyRows, "no INSERT for a row whose cells are all empty");
+    app.add_option("--empty", empty, "an empty cell is: text ('') or null")
+        ->check(CLI::IsMember({"text", "null"}))
+        ->capture_default_str();
+    app.add_option("--null", tables.nullTexts, "a cell text that becomes NULL (repeatable), e.g. N/A");
+    app.add_option("--errors", errors, "an error cell (#N/A, ...) is: text or null")
+        ->check(CLI::IsMember({"text", "null"}))
+        ->capture_default_str();
     app.add_option("-o,--output", output, "output file (default: standard output)");
     app.add_option("--max-cells", options.conversion.maxCells,
                    "refuse to convert an area of more cells than this")
@@ -182,6 +195,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     statements.dialect = *sql::dialectFromName(dialect);
     statements.create = *sql::createFormFromName(create);
     options.conversion.lineEnd = eol == "lf" ? "\n" : "\r\n";
+    tables.emptyAsNull = empty == "null";
+    tables.errorsAsNull = errors == "null";
     if (!output.empty())
         options.output = output;
     auto usageError = [&](const std::string& message) {

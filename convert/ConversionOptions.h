@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sw::convert {
 
@@ -12,6 +13,22 @@ namespace sw::convert {
 enum class Scope { None, EntireWorkbook, ActiveSheet, Block };
 
 using sql::CommandMode;
+
+// What a table is made of beyond the cells' displayed texts. Every option off keeps one column
+// "fldN" per column of the area and one INSERT per row, with '' for an empty cell.
+struct TableOptions {
+    bool headerRow = false;     // the area's first row names the columns and is not inserted
+    bool trimArea = false;      // walk the smallest rectangle holding every non-empty cell
+    bool skipEmptyRows = false; // a row whose cells are all empty gives no INSERT
+    bool emptyAsNull = false;   // an empty cell is NULL instead of ''
+    bool errorsAsNull = false;  // an error cell (#N/A, #DIV/0!, ...) is NULL instead of its text
+    std::vector<std::string> nullTexts; // displayed texts that stand for NULL, e.g. "N/A"
+
+    [[nodiscard]] bool anySet() const
+    {
+        return headerRow || trimArea || skipEmptyRows || emptyAsNull || errorsAsNull || !nullTexts.empty();
+    }
+};
 
 struct ConversionOptions {
     Scope scope = Scope::EntireWorkbook;
@@ -26,6 +43,7 @@ struct ConversionOptions {
     sql::StatementOptions statements;
     // What ends each line of a saved script or of the command line's output: CR LF or LF.
     std::string lineEnd = "\r\n";
+    TableOptions tables;
 
     static constexpr int64_t kDefaultMaxCells = 200'000'000;
 };

@@ -3,6 +3,9 @@
 #include "convert/TableNameTemplate.h"
 #include "convert/excel/Worksheet.h"
 
+#include <algorithm>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace sw::convert {
@@ -31,11 +34,128 @@ void checkAreaSize(const excel::Range& area, int64_t maxCells)
                             ". Convert a block of it instead, or raise the limit.");
 }
 
+// An area wider than the dialect's tables is refused before its first line.
+void checkColumnCount(const excel::Range& area, const sql::Dialect& dialect)
+{
+    const size_t columns = static_cast<size_t>(area.Columns().count());
+    if (dialect.maxColumns() == 0 || columns <= dialect.maxColumns())
+        return;
+    throw AreaTooLargeError("Sheet \"" + area.Worksheet().name() + "\": the area " + area.address() + " has " +
+                            withThousands(static_cast<int64_t>(columns)) + " columns, more than a " +
+                            std::string(sql::dialectName(dialect.id())) + " table takes (" +
+                            withThousands(static_cast<int64_t>(dialect.maxColumns())) +
+                            "). Trim the area to its cells (--trim) or convert a block of it.");
+}
+
+// A cell that holds nothing: no value, or a text of no characters.
+bool isEmpty(const excel::Cell& cell)
+{
+    if (std::holds_alternative<std::monostate>(cell.value))
+        return true;
+    const auto* text = std::get_if<std::string>(&cell.value);
+    return text != nullptr && text->empty();
+}
+
+// The smallest rectangle of `area` that holds every non-empty cell; nullopt when there is none.
+std::optional<excel::Range> trimToCells(const excel::Range& area)
+{
+    int32_t top = 0, bottom = 0, left = area.lastColumn(), right = area.Column();
+    std::vector<excel::Cell> cells;
+    for (int32_t row = area.Row(); row <= area.lastRow(); ++row) {
+        area.Worksheet().rowCells(row, area.Column(), area.lastColumn(), cells);
+        for (size_t k = 0; k < cells.size(); ++k) {
+            if (isEmpty(cells[k]))
+                continue;
+            const int32_t column = area.Column() + static_cast<int32_t>(k);
+            top = top == 0 ? row : top;
+            bottom = row;
+            left = std::min(left, column);
+            right = std::max(right, column);
+        }
+    }
+    if (top == 0)
+        return std::nullopt;
+    return excel::Range(area.Worksheet(), top, left, bottom, right);
+}
+
+// Column names from the texts of a header row: trimmed, "fldN" for an empty one, and a name met
+// before (ASCII case ignored) followed by "_2", "_3", ....
+std::vector<std::string> headerNames(const std::vector<excel::Cell>& header)
+{
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    auto folded = [](std::string name) {
+        for (char& c : name)
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        return name;
+    };
+    for (size_t k = 0; k < header.size(); ++k) {
+        std::string base(sql::trimBlanks(header[k].text));
+        if (base.empty())
+            base = "fld" + std::to_string(k + 1);
+        std::string name = base;
+        for (int suffix = 2; seen.count(folded(name)) != 0; ++suffix)
+            name = base + "_" + std::to_string(suffix);
+        seen.insert(folded(name));
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// One table from the cells' values: what the table options ask beyond the displayed texts.
+void walkCells(const excel::Range& whole, const std::string& tableName, const ConversionOptions& options,
+               sql::StatementWriter& writer)
+{
+    const TableOptions& wanted = options.tables;
+    const std::optional<excel::Range> trimmed = wanted.trimArea ? trimToCells(whole) : whole;
+    if (!trimmed)
+        return; // not one cell holds anything
+    const excel::Range& area = *trimmed;
+    checkColumnCount(area, writer.dialect());
+    const excel::Worksheet& sheet = area.Worksheet();
+    std::vector<excel::Cell> cells;
+    int32_t firstRow = area.Row();
+    std::vector<std::string> columns;
+    if (wanted.headerRow) {
+        sheet.rowCells(firstRow++, area.Column(), area.lastColumn(), cells);
+        columns = headerNames(cells);
+    } else {
+        columns = sql::numberedColumns(static_cast<size_t>(area.Columns().count()));
+    }
+    writer.beginTable({tableName, std::move(columns), {sheet.name(), firstRow, area.Column()}});
+
+    const std::set<std::string, std::less<>> nullTexts(wanted.nullTexts.begin(), wanted.nullTexts.end());
+    std::vector<std::string> values;
+    std::vector<bool> nulls;
+    for (int32_t row = firstRow; row <= area.lastRow(); ++row) {
+        sheet.rowCells(row, area.Column(), area.lastColumn(), cells);
+        if (wanted.skipEmptyRows && std::all_of(cells.begin(), cells.end(), isEmpty)) {
+            writer.skipRow();
+            continue;
+        }
+        values.resize(cells.size());
+        nulls.assign(cells.size(), false);
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const excel::Cell& cell = cells[k];
+            nulls[k] = (wanted.emptyAsNull && isEmpty(cell)) ||
+                       (wanted.errorsAsNull && std::holds_alternative<excel::ErrorCode>(cell.value)) ||
+                       nullTexts.count(cell.text) != 0;
+            values[k] = nulls[k] ? std::string() : std::move(cells[k].text);
+        }
+        writer.addRow(values, &nulls);
+    }
+}
+
 // One table: every cell of `area`, a row of values per row.
 void walkArea(const excel::Range& area, const std::string& tableName, const ConversionOptions& options,
               sql::StatementWriter& writer)
 {
     checkAreaSize(area, options.maxCells);
+    if (options.tables.anySet()) {
+        walkCells(area, tableName, options, writer);
+        return;
+    }
+    checkColumnCount(area, writer.dialect());
     const excel::Worksheet& sheet = area.Worksheet();
     writer.beginTable({tableName, sql::numberedColumns(static_cast<size_t>(area.Columns().count())),
                        {sheet.name(), area.Row(), area.Column()}});

@@ -20,6 +20,13 @@ void Worksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
         texts.push_back(cellText(row, column));
 }
 
+void Worksheet::rowCells(int32_t row, int32_t firstColumn, int32_t lastColumn, std::vector<Cell>& cells) const
+{
+    cells.resize(static_cast<size_t>(lastColumn - firstColumn + 1));
+    for (int32_t column = firstColumn; column <= lastColumn; ++column)
+        cells[static_cast<size_t>(column - firstColumn)] = cell(row, column);
+}
+
 Range ChartSheet::UsedRange()
 {
     throw ServerError("\"" + m_name + "\" is a chart sheet: it has no cells to convert.");

@@ -38,6 +38,10 @@ public:
     // walkers read through this; readers override it to fetch a row at once.
     virtual void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                           std::vector<std::string>& texts) const;
+
+    // Replaces `cells` with value, format and text of columns first..last of one row: what the
+    // walkers read when a table needs more than the texts (empty cells, errors, types).
+    virtual void rowCells(int32_t row, int32_t firstColumn, int32_t lastColumn, std::vector<Cell>& cells) const;
 };
 
 // A chart sheet: it has a name and can be active, but holds no cells.

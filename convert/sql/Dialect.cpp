@@ -272,6 +272,30 @@ NameLimit Dialect::nameLimit() const
     }
 }
 
+size_t Dialect::maxColumns() const
+{
+    switch (m_id) {
+    // "Appendix K. PostgreSQL Limits".
+    case DialectId::Postgresql:
+        return 1600;
+    // InnoDB, the default engine, takes 1,017 columns although the server allows 4,096 ("Limits on
+    // Table Column Count and Row Size", MySQL Reference Manual).
+    case DialectId::Mysql:
+        return 1017;
+    // "Maximum capacity specifications for SQL Server": columns per nonwide table.
+    case DialectId::Sqlserver:
+        return 1024;
+    // "Logical Database Limits", Oracle Database Reference.
+    case DialectId::Oracle:
+        return 1000;
+    // SQLITE_MAX_COLUMN ("Limits In SQLite").
+    case DialectId::Sqlite:
+        return 2000;
+    default:
+        return 0;
+    }
+}
+
 bool Dialect::foldsNameCase() const
 {
     return m_id == DialectId::Sqlite || m_id == DialectId::Mysql || m_id == DialectId::Sqlserver;

@@ -70,6 +70,8 @@ public:
     [[nodiscard]] std::optional<std::string> valueProblem(std::string_view text) const;
 
     [[nodiscard]] NameLimit nameLimit() const;
+    // The most columns a table may have; 0: no limit known.
+    [[nodiscard]] size_t maxColumns() const;
     // Whether the database takes names that differ only in ASCII case for the same name.
     [[nodiscard]] bool foldsNameCase() const;
     // Whether names lose their surrounding blanks (every dialect but custom, which writes the

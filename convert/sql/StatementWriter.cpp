@@ -203,11 +203,15 @@ void StatementWriter::writeConditional(const std::string& statement)
         writeLine("/");
 }
 
-void StatementWriter::appendRow(std::string& out, const std::vector<std::string>& values) const
+void StatementWriter::appendRow(std::string& out, const std::vector<std::string>& values,
+                                const std::vector<bool>* nulls) const
 {
     out += '(';
-    for (const std::string& value : values) {
-        m_dialect.appendLiteral(out, value);
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (nulls && (*nulls)[k])
+            out += "NULL";
+        else
+            m_dialect.appendLiteral(out, values[k]);
         out += ',';
     }
     if (values.empty())
@@ -216,9 +220,12 @@ void StatementWriter::appendRow(std::string& out, const std::vector<std::string>
         out.back() = ')';
 }
 
-void StatementWriter::checkValues(const std::vector<std::string>& values) const
+void StatementWriter::checkValues(const std::vector<std::string>& values,
+                                  const std::vector<bool>* nulls) const
 {
     for (size_t k = 0; k < values.size(); ++k) {
+        if (nulls && (*nulls)[k])
+            continue;
         if (const auto problem = m_dialect.valueProblem(values[k])) {
             const std::string cell = excel::columnName(m_source.firstColumn + static_cast<int32_t>(k)) +
                                      std::to_string(m_source.firstRow + m_rowOfTable);
@@ -228,18 +235,20 @@ void StatementWriter::checkValues(const std::vector<std::string>& values) const
     }
 }
 
-void StatementWriter::addRow(const std::vector<std::string>& values)
+void StatementWriter::addRow(const std::vector<std::string>& values, const std::vector<bool>* nulls)
 {
     if (m_current == nullptr)
         throw std::logic_error("a row was added outside a table");
-    checkValues(values);
+    if (nulls && nulls->size() != values.size())
+        throw std::logic_error("a row's NULL marks do not match its values");
+    checkValues(values, nulls);
     const bool insertAll = m_dialect.multiRowForm() == MultiRowForm::InsertAll;
     const size_t mark = m_pending.size();
     if (m_pendingRows == 0 || insertAll)
         m_pending += m_current->insertHead;
     else
         m_pending += ',';
-    appendRow(m_pending, values);
+    appendRow(m_pending, values, nulls);
     ++m_pendingRows;
     ++m_rowOfTable;
 

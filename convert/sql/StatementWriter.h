@@ -84,9 +84,12 @@ public:
     // be written or the table has another number of columns already.
     void beginTable(const TableSpec& table);
 
-    // One row of the current table, one value per column. Throws StatementError naming the cell
-    // when a value cannot be written; the rows before it are kept.
-    void addRow(const std::vector<std::string>& values);
+    // One row of the current table, one value per column; where `nulls` is given, a value whose
+    // entry is true is written NULL. Throws StatementError naming the cell when a value cannot be
+    // written; the rows before it are kept.
+    void addRow(const std::vector<std::string>& values, const std::vector<bool>* nulls = nullptr);
+    // A row of the sheet that gives no INSERT: the rows after it keep their place in messages.
+    void skipRow() { ++m_rowOfTable; }
 
     // Writes what is still held back (the rows of an unfinished INSERT, the open transaction's
     // COMMIT). Call it once at the end of a run, also after a failure.
@@ -118,8 +121,9 @@ private:
     [[nodiscard]] std::string FormatCreateTable(const Table& table,
                                                 const std::vector<std::string>& quotedColumns) const;
     void createTable(const Table& table, const std::vector<std::string>& quotedColumns);
-    void checkValues(const std::vector<std::string>& values) const;
-    void appendRow(std::string& out, const std::vector<std::string>& values) const;
+    void checkValues(const std::vector<std::string>& values, const std::vector<bool>* nulls) const;
+    void appendRow(std::string& out, const std::vector<std::string>& values,
+                   const std::vector<bool>* nulls) const;
     void flushInsert();
 
     StatementOptions m_options;

@@ -232,7 +232,7 @@ TEST_F(Form1Test, StoredStatementOptionsShapeTheRun)
 {
     settings.values = {{"Option", "1"},         {"Dialect", "PostgreSQL"}, {"Rows Per Insert", "5"},
                        {"Transaction", "True"}, {"Column List", "True"},   {"Table Name Template", "{sheet}"},
-                       {"Line Ends", "lf"}};
+                       {"Line Ends", "lf"},     {"Null Texts", "N/A||-"},  {"Empty Cells", "null"}};
     ASSERT_TRUE(window().Form_Load());
     Form1& w = window();
     w.addInputFiles({"/w/a.xlsx"});
@@ -241,6 +241,8 @@ TEST_F(Form1Test, StoredStatementOptionsShapeTheRun)
               QStringList({"BEGIN;", "INSERT INTO \"Sheet1\" (\"fld1\",\"fld2\") VALUES ('a','b'),('c','d');",
                            "INSERT INTO \"Sheet2\" (\"fld1\",\"fld2\") VALUES ('x','y');", "COMMIT;"}));
     EXPECT_EQ(w.options().lineEnd, "\n");
+    EXPECT_EQ(w.options().tables.nullTexts, (std::vector<std::string>{"N/A", "-"}));
+    EXPECT_TRUE(w.options().tables.emptyAsNull);
 }
 
 TEST_F(Form1Test, AStoredOptionThatMeansNothingStopsTheRunWithAMessage)

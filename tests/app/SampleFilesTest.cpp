@@ -98,5 +98,42 @@ TEST_F(SampleFilesTest, WithoutSamplesNothingIsAddedButTheQuestionComes)
     EXPECT_THAT(recorded(), ElementsAre(a));
 }
 
+// The build folder has "Samples" beside the program; an installed program has its samples in
+// share/sheetwright/Samples beside its bin/. The list and the folder offered are the same one.
+TEST_F(SampleFilesTest, SamplesComeFromBesideTheProgramElseFromTheInstalledShareFolder)
+{
+    struct Case {
+        const char* name;
+        bool beside;
+        bool installed;
+        const char* expected; // the folder, under the case's prefix
+    };
+    for (const Case& c : {Case{"installed", false, true, "share/sheetwright/Samples"},
+                          Case{"build", true, false, "bin/Samples"},
+                          Case{"both", true, true, "bin/Samples"}}) {
+        SCOPED_TRACE(c.name);
+        const QString prefix = QString(c.name) + "/usr/";
+        if (c.beside)
+            writeFile(prefix + "bin/Samples/built.xlsx", "x");
+        else
+            QDir(folder.path()).mkpath(prefix + "bin");
+        if (c.installed)
+            writeFile(prefix + "share/sheetwright/Samples/installed.xlsx", "x");
+        const std::string expected = folder.filePath(prefix + c.expected).toStdString();
+        const std::string sampleFile = expected + (QString(c.expected).startsWith("bin") ? "/built.xlsx" : "/installed.xlsx");
+        settings.values.clear();
+        shell.folders.clear();
+
+        Form1 form(Form1Services{*server, probe, boxes, settings, shell, dialogs, folderPicker, textPrompt, clipboard,
+                                      [] { return 0.5; }, folder.filePath(prefix + "bin").toStdString(), "", ""});
+        ASSERT_TRUE(form.Form_Load());
+        EXPECT_THAT(recorded(), ElementsAre(sampleFile));
+        boxes.answers = {MessageAnswer::Yes};
+        form.PushButton3_Click();
+        EXPECT_EQ(form.inputLines(), QStringList{QString::fromStdString(sampleFile)});
+        EXPECT_THAT(shell.folders, ElementsAre(expected + "/"));
+    }
+}
+
 } // namespace
 } // namespace sw::app

@@ -98,6 +98,14 @@ TEST(CliParseTest, StatementOptions)
         EXPECT_EQ(bad.exitStatus, kExitUsage) << message;
         EXPECT_NE(errText.find(message), std::string::npos) << errText;
     }
+    const ParseResult tables = parse({"--header", "--trim", "--skip-empty-rows", "--empty", "null", "--null", "N/A",
+                                      "--null", "-", "--errors", "null", "a.xlsx"});
+    ASSERT_TRUE(tables.options);
+    const convert::TableOptions& t = tables.options->conversion.tables;
+    EXPECT_TRUE(t.headerRow && t.trimArea && t.skipEmptyRows && t.emptyAsNull && t.errorsAsNull);
+    EXPECT_EQ(t.nullTexts, (std::vector<std::string>{"N/A", "-"}));
+    EXPECT_FALSE(parse({"a.xlsx"}).options->conversion.tables.anySet());
+
     // The custom dialect keeps an empty table name, as the window does.
     EXPECT_TRUE(parse({"-t", "", "a.xlsx"}).options);
 }

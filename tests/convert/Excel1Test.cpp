@@ -225,5 +225,88 @@ TEST(AreaLimitTest, AreasBeyondTheLimitAreRefusedBeforeTheirFirstLine)
     EXPECT_THROW(block(book, excel::Range(sheet, 2, 2, 4, 4), limited, results), AreaTooLargeError);
 }
 
+// A sheet laid out the way people lay them out: a title, a header row that starts at C3, an
+// empty row in the middle, an error and placeholder texts, a formatted but empty cell far away.
+MemoryWorkbook reportBook()
+{
+    MemoryWorkbook book;
+    auto& sheet = book.addWorksheet("Report");
+    sheet.setRows(3, 3, {{"Name", " name ", "", "Score"}, {"Ann", "x", "", ""}, {"", "", "", ""}, {"N/A", "y", "z", "3"}});
+    sheet.setCell(4, 6, {excel::ErrorCode{"#N/A"}, "General", "#N/A"});
+    sheet.setCell(20, 12, {std::monostate{}, "0.00", ""});
+    return book;
+}
+
+ConversionOptions sqliteTables()
+{
+    ConversionOptions o;
+    o.statements.dialect = sql::DialectId::Sqlite;
+    o.statements.semicolon = false;
+    o.tables.trimArea = true;
+    o.tables.headerRow = true;
+    return o;
+}
+
+TEST(TableOptionsTest, HeaderTrimNullsAndEmptyRows)
+{
+    MemoryWorkbook book = reportBook();
+    ConversionOptions o = sqliteTables();
+    o.tables.skipEmptyRows = true;
+    o.tables.emptyAsNull = true;
+    o.tables.errorsAsNull = true;
+    o.tables.nullTexts = {"N/A"};
+    VectorResults results;
+    active(book, o, results);
+    // Header names are trimmed, "fldN" where empty, and kept apart ignoring case.
+    EXPECT_THAT(results.lines,
+                ElementsAre("CREATE TABLE \"Table1\" (\"Name\" text,\"name_2\" text,\"fld3\" text,\"Score\" text)",
+                            "INSERT INTO \"Table1\" VALUES ('Ann','x',NULL,NULL)",
+                            "INSERT INTO \"Table1\" VALUES (NULL,'y','z','3')"));
+
+    // Each option alone: the empty row stays, empty cells and errors keep their texts.
+    o = sqliteTables();
+    results.lines.clear();
+    active(book, o, results);
+    EXPECT_THAT(results.lines,
+                ElementsAre(testing::StartsWith("CREATE TABLE"), "INSERT INTO \"Table1\" VALUES ('Ann','x','','#N/A')",
+                            "INSERT INTO \"Table1\" VALUES ('','','','')",
+                            "INSERT INTO \"Table1\" VALUES ('N/A','y','z','3')"));
+}
+
+TEST(TableOptionsTest, CellsNamedInMessagesKeepTheirPlaceAfterSkippedRows)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("S").setRows(2, 2, {{"a", "b"}, {"", ""}, {"c", std::string("d\0e", 3)}});
+    ConversionOptions o = sqliteTables();
+    o.tables.skipEmptyRows = true;
+    VectorResults results;
+    try {
+        active(book, o, results);
+        FAIL() << "expected a StatementError";
+    } catch (const sql::StatementError& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("sheet \"S\", cell C4:"));
+    }
+}
+
+TEST(TableOptionsTest, AreasWiderThanTheDialectsTablesAreRefusedUnlessTrimmed)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("Wide").setText(1, 1, "a").setCell(2, 1700, {std::monostate{}, "0.00", ""});
+    ConversionOptions o;
+    o.statements.dialect = sql::DialectId::Postgresql;
+    VectorResults results;
+    try {
+        entire(book, o, results);
+        FAIL() << "expected AreaTooLargeError";
+    } catch (const AreaTooLargeError& e) {
+        EXPECT_STREQ(e.what(), "Sheet \"Wide\": the area A1:BMJ2 has 1,700 columns, more than a postgresql table "
+                               "takes (1,600). Trim the area to its cells (--trim) or convert a block of it.");
+    }
+    o.tables.trimArea = true;
+    entire(book, o, results);
+    EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE \"Table1_Wide\" (\"fld1\" text);",
+                                           "INSERT INTO \"Table1_Wide\" VALUES ('a');"));
+}
+
 } // namespace
 } // namespace sw::convert
