@@ -180,7 +180,7 @@ void SqliteDatabase::execute(const std::string& sql)
     }
 }
 
-Tables SqliteDatabase::tables()
+Tables SqliteDatabase::tables(const std::optional<std::string>& nullAs)
 {
     std::vector<std::string> names;
     {
@@ -204,6 +204,10 @@ Tables SqliteDatabase::tables()
         while (sqlite3_step(statement) == SQLITE_ROW) {
             auto& row = table.rows.emplace_back();
             for (int c = 0; c < columns; ++c) {
+                if (nullAs && sqlite3_column_type(statement, c) == SQLITE_NULL) {
+                    row.push_back(*nullAs);
+                    continue;
+                }
                 if (sqlite3_column_type(statement, c) != SQLITE_TEXT) {
                     sqlite3_finalize(statement);
                     throw DatabaseError("table " + name + " holds a value that is not text in row " +
@@ -258,7 +262,7 @@ void PostgresDatabase::execute(const std::string& sql)
     expectStatus(result, PGRES_COMMAND_OK, sql);
 }
 
-Tables PostgresDatabase::tables()
+Tables PostgresDatabase::tables(const std::optional<std::string>& nullAs)
 {
     const char* const parameters[] = {m_schema.c_str()};
     const std::string listing = "SELECT table_name FROM information_schema.tables WHERE table_schema = $1";
@@ -277,6 +281,10 @@ Tables PostgresDatabase::tables()
         for (int r = 0; r < PQntuples(rows.get()); ++r) {
             auto& row = table.rows.emplace_back();
             for (int c = 0; c < columns; ++c) {
+                if (nullAs && PQgetisnull(rows.get(), r, c)) {
+                    row.push_back(*nullAs);
+                    continue;
+                }
                 if (PQgetisnull(rows.get(), r, c))
                     throw DatabaseError("table " + name + " holds NULL in row " + std::to_string(r + 1) +
                                         ", field " + std::to_string(c + 1));
@@ -372,7 +380,7 @@ void MariadbDatabase::execute(const std::string& sql)
     }
 }
 
-Tables MariadbDatabase::tables()
+Tables MariadbDatabase::tables(const std::optional<std::string>& nullAs)
 {
     std::string literal(m_database.size() * 2 + 1, '\0');
     literal.resize(mysql_real_escape_string(m_connection, literal.data(), m_database.data(), m_database.size()));
@@ -404,6 +412,10 @@ Tables MariadbDatabase::tables()
             const unsigned long* lengths = mysql_fetch_lengths(result);
             auto& row = table.rows.emplace_back();
             for (unsigned int c = 0; c < columns; ++c) {
+                if (!values[c] && nullAs) {
+                    row.push_back(*nullAs);
+                    continue;
+                }
                 if (!values[c]) {
                     mysql_free_result(result);
                     throw DatabaseError("table " + name + " holds NULL in row " + std::to_string(table.rows.size()) +

@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ struct st_mysql;
 
 namespace sw::roundtrip {
 
-// A table as read back: its field names and its rows of texts in insertion order.
+// A table as read back: its field names and its rows of texts in insertion order. Each
+// database's tables() reads a NULL as `nullAs` where given, and throws DatabaseError otherwise.
 struct Table {
     std::vector<std::string> fields;
     std::vector<std::vector<std::string>> rows;
@@ -39,7 +41,7 @@ public:
     void execute(const std::string& sql);
 
     // Every table with its fields and rows (in rowid order). A NULL value throws DatabaseError.
-    [[nodiscard]] Tables tables();
+    [[nodiscard]] Tables tables(const std::optional<std::string>& nullAs = std::nullopt);
 
 private:
     sqlite3* m_db = nullptr;
@@ -60,7 +62,7 @@ public:
 
     // Every table of the schema with its fields and rows, in no particular order. A NULL value
     // throws DatabaseError.
-    [[nodiscard]] Tables tables();
+    [[nodiscard]] Tables tables(const std::optional<std::string>& nullAs = std::nullopt);
 
     // The notices the server sent (such as "identifier ... will be truncated").
     [[nodiscard]] const std::vector<std::string>& notices() const { return m_notices; }
@@ -90,7 +92,7 @@ public:
     // Every table of the database with its fields and rows (in the order the server returns
     // them, which for a table without a key is the insertion order). A NULL value throws
     // DatabaseError.
-    [[nodiscard]] Tables tables();
+    [[nodiscard]] Tables tables(const std::optional<std::string>& nullAs = std::nullopt);
 
 private:
     st_mysql* m_connection = nullptr;

@@ -36,14 +36,14 @@ class Loaded {
 public:
     virtual ~Loaded() = default;
     virtual void execute(const std::string& sql) = 0;
-    [[nodiscard]] virtual Tables tables() = 0;
+    [[nodiscard]] virtual Tables tables(const std::optional<std::string>& nullAs = std::nullopt) = 0;
 };
 
 template <class Database> class LoadedDatabase final : public Loaded {
 public:
     template <class... Arguments> explicit LoadedDatabase(Arguments&&... arguments) : m_db(arguments...) {}
     void execute(const std::string& sql) override { m_db.execute(sql); }
-    Tables tables() override { return m_db.tables(); }
+    Tables tables(const std::optional<std::string>& nullAs) override { return m_db.tables(nullAs); }
 
 private:
     Database m_db;
@@ -218,6 +218,50 @@ TEST_P(SameSheetsTest, EveryScopeLoadsTheRowsOfAllThreeWorkbooks)
         }
     }
 }
+
+// A sheet laid out by hand: an empty row and column before the header, a header with blanks, an
+// empty name, names alike but for case and a name full of quotes, an empty row and placeholders
+// in the data. Its table loads with the header's names and NULLs where asked.
+class TableOptionsRoundTripTest : public testing::TestWithParam<Engine> {};
+
+TEST_P(TableOptionsRoundTripTest, HeaderNamesAndNullsComeBack)
+{
+    const Engine engine = GetParam();
+    std::unique_ptr<Loaded> db = open(engine, schemaName("table_options"));
+    if (!db)
+        GTEST_SKIP() << "no " << engineName(engine) << " server: tools/test.sh starts one for the tests";
+    const WorkDir dir;
+    const std::string path = (dir.path() / "report.xlsx").string();
+    const std::string quoted = "it's \"q\" `b` [x] \\ \xd7\xa2\xd7\x91";
+    WorkbookModel model;
+    model.sheets.push_back({"Report",
+                            {{std::nullopt},
+                             {std::nullopt, " Name ", "name", "", quoted},
+                             {std::nullopt, "Ann", "", "N/A", "x\ty"},
+                             {std::nullopt, "", "", "", ""},
+                             {std::nullopt, "Bob", "b", "c", "line\nbreak"}}});
+    std::mt19937_64 random(1);
+    writeXlsx(path, model, random);
+
+    const std::string sql =
+        convert({path}, {"--dialect", dialectOf(engine), "--scope", "active", "--header", "--trim",
+                         "--skip-empty-rows", "--empty", "null", "--null", "N/A"});
+    keepSql(dir, sql);
+    const std::string null = "<NULL>";
+    try {
+        db->execute(sql);
+        Tables expected;
+        expected["Table1"] = {{"Name", "name_2", "fld3", quoted},
+                              {{"Ann", null, null, "x\ty"}, {"Bob", "b", "c", "line\nbreak"}}};
+        expectSameTables(expected, db->tables(null), RowOrder::Any);
+    } catch (const DatabaseError& error) {
+        FAIL() << engineName(engine) << ": " << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TableOptionsRoundTripTest,
+                         testing::Values(Engine::Sqlite, Engine::Postgresql, Engine::Mariadb),
+                         [](const testing::TestParamInfo<Engine>& info) { return engineName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Engines, SameSheetsTest,
                          testing::Values(Engine::Sqlite, Engine::Postgresql, Engine::Mariadb),
