@@ -3,6 +3,7 @@
 #include "convert/TableNameTemplate.h"
 
 #include <charconv>
+#include <map>
 #include <optional>
 
 namespace sw::app {
@@ -85,6 +86,25 @@ std::optional<std::string> setTextOrNull(const std::string& text, bool& option)
     return std::nullopt;
 }
 
+std::optional<std::string> setTypes(const std::string& text, ConversionOptions& options)
+{
+    if (text != "text" && text != "infer")
+        return std::string("which is neither text nor infer");
+    options.tables.inferTypes = text == "infer";
+    return std::nullopt;
+}
+
+std::optional<std::string> setValueMode(const std::string& text, ConversionOptions& options)
+{
+    static const std::map<std::string, convert::ValueMode, std::less<>> modes = {
+        {"displayed", convert::ValueMode::Displayed}, {"raw", convert::ValueMode::Raw}, {"iso", convert::ValueMode::Iso}};
+    const auto found = modes.find(text);
+    if (found == modes.end())
+        return std::string("which is not one of: displayed, raw, iso");
+    options.tables.values = found->second;
+    return std::nullopt;
+}
+
 // Texts separated by "|", as the window keeps its lists.
 std::optional<std::string> setNullTexts(const std::string& text, ConversionOptions& options)
 {
@@ -131,6 +151,8 @@ const StoredOption kStoredOptions[] = {
     {"Error Cells",
      [](const std::string& t, ConversionOptions& o) { return setTextOrNull(t, o.tables.errorsAsNull); }},
     {"Null Texts", setNullTexts},
+    {"Column Types", setTypes},
+    {"Value Mode", setValueMode},
 };
 
 // A key that the store does not hold reads as this text, which no option takes.

@@ -124,6 +124,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string eol = "crlf";
     std::string empty = "text";
     std::string errors = "text";
+    std::string types = "text";
+    std::string values = "displayed";
     convert::TableOptions& tables = options.conversion.tables;
     bool noSemicolon = false;
     std::string output;
@@ -172,6 +174,15 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("--errors", errors, "an error cell (#N/A, ...) is: text or null")
         ->check(CLI::IsMember({"text", "null"}))
         ->capture_default_str();
+    app.add_option("--types", types,
+                   "column types: text, or infer (each column's type from all its cells' stored values)")
+        ->check(CLI::IsMember({"text", "infer"}))
+        ->capture_default_str();
+    app.add_option("--values", values,
+                   "what text columns hold: displayed (as shown), raw (stored values) or iso (raw, with "
+                   "dates and times in ISO 8601)")
+        ->check(CLI::IsMember({"displayed", "raw", "iso"}))
+        ->capture_default_str();
     app.add_option("-o,--output", output, "output file (default: standard output)");
     app.add_option("--max-cells", options.conversion.maxCells,
                    "refuse to convert an area of more cells than this")
@@ -197,6 +208,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     options.conversion.lineEnd = eol == "lf" ? "\n" : "\r\n";
     tables.emptyAsNull = empty == "null";
     tables.errorsAsNull = errors == "null";
+    tables.inferTypes = types == "infer";
+    tables.values = values == "raw" ? convert::ValueMode::Raw
+                    : values == "iso" ? convert::ValueMode::Iso
+                                      : convert::ValueMode::Displayed;
     if (!output.empty())
         options.output = output;
     auto usageError = [&](const std::string& message) {

@@ -1,6 +1,7 @@
 // The choices of the option controls that a conversion reads.
 #pragma once
 
+#include "convert/CellValues.h"
 #include "convert/sql/StatementWriter.h"
 
 #include <cstdint>
@@ -23,10 +24,13 @@ struct TableOptions {
     bool emptyAsNull = false;   // an empty cell is NULL instead of ''
     bool errorsAsNull = false;  // an error cell (#N/A, #DIV/0!, ...) is NULL instead of its text
     std::vector<std::string> nullTexts; // displayed texts that stand for NULL, e.g. "N/A"
+    bool inferTypes = false;            // each column's type from all its cells (else all text)
+    ValueMode values = ValueMode::Displayed; // what the text columns hold
 
     [[nodiscard]] bool anySet() const
     {
-        return headerRow || trimArea || skipEmptyRows || emptyAsNull || errorsAsNull || !nullTexts.empty();
+        return headerRow || trimArea || skipEmptyRows || emptyAsNull || errorsAsNull || !nullTexts.empty() ||
+               inferTypes || values != ValueMode::Displayed;
     }
 };
 

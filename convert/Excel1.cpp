@@ -1,5 +1,6 @@
 #include "convert/Excel1.h"
 
+#include "convert/ColumnTypes.h"
 #include "convert/TableNameTemplate.h"
 #include "convert/excel/Worksheet.h"
 
@@ -102,9 +103,68 @@ std::vector<std::string> headerNames(const std::vector<excel::Cell>& header)
     return names;
 }
 
+// The cells of one table and what the options make of them: which are NULL, the type of each
+// column, and the text each value is written with.
+class CellReader {
+public:
+    CellReader(const TableOptions& options, const excel::Workbook& book)
+        : m_options(options), m_book(book), m_nullTexts(options.nullTexts.begin(), options.nullTexts.end())
+    {
+    }
+
+    // NULL by the options, whatever the column's type.
+    [[nodiscard]] bool isNull(const excel::Cell& cell) const
+    {
+        return (m_options.emptyAsNull && isEmpty(cell)) ||
+               (m_options.errorsAsNull && std::holds_alternative<excel::ErrorCode>(cell.value)) ||
+               m_nullTexts.count(cell.text) != 0;
+    }
+
+    // Every column's type from every cell of rows first..last.
+    [[nodiscard]] std::vector<sql::ColumnType> inferTypes(const excel::Range& area, int32_t firstRow,
+                                                          const sql::Dialect& dialect) const
+    {
+        std::vector<ColumnInference> columns(static_cast<size_t>(area.Columns().count()));
+        std::vector<excel::Cell> cells;
+        for (int32_t row = firstRow; row <= area.lastRow(); ++row) {
+            area.Worksheet().rowCells(row, area.Column(), area.lastColumn(), cells);
+            for (size_t k = 0; k < cells.size(); ++k) {
+                if (!isEmpty(cells[k]) && !isNull(cells[k]))
+                    columns[k].add(cells[k], m_book.formatTraits(cells[k].numberFormat), m_book.dateSystem());
+            }
+        }
+        std::vector<sql::ColumnType> types;
+        for (const ColumnInference& column : columns)
+            types.push_back(column.type(dialect));
+        return types;
+    }
+
+    // The value of a cell in a column of `type`; false when it is NULL there (typed columns
+    // take an empty cell for NULL).
+    bool value(excel::Cell& cell, const sql::ColumnType& type, std::string& out) const
+    {
+        const bool typed = type.kind != sql::ColumnType::Kind::Text;
+        if (isNull(cell) || (typed && isEmpty(cell)))
+            return false;
+        if (!typed && m_options.values == ValueMode::Displayed) {
+            out = std::move(cell.text);
+            return true;
+        }
+        const excel::FormatTraits traits = m_book.formatTraits(cell.numberFormat);
+        out = typed ? typedValue(cell, type.kind, traits, m_book.dateSystem())
+                    : textOf(cell, m_options.values, traits, m_book.dateSystem());
+        return true;
+    }
+
+private:
+    const TableOptions& m_options;
+    const excel::Workbook& m_book;
+    std::set<std::string, std::less<>> m_nullTexts;
+};
+
 // One table from the cells' values: what the table options ask beyond the displayed texts.
 void walkCells(const excel::Range& whole, const std::string& tableName, const ConversionOptions& options,
-               sql::StatementWriter& writer)
+               const excel::Workbook& book, sql::StatementWriter& writer)
 {
     const TableOptions& wanted = options.tables;
     const std::optional<excel::Range> trimmed = wanted.trimArea ? trimToCells(whole) : whole;
@@ -113,18 +173,22 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
     const excel::Range& area = *trimmed;
     checkColumnCount(area, writer.dialect());
     const excel::Worksheet& sheet = area.Worksheet();
+    const CellReader reader(wanted, book);
     std::vector<excel::Cell> cells;
     int32_t firstRow = area.Row();
-    std::vector<std::string> columns;
+    sql::TableSpec table{tableName, {}, {sheet.name(), firstRow, area.Column()}, {}};
     if (wanted.headerRow) {
         sheet.rowCells(firstRow++, area.Column(), area.lastColumn(), cells);
-        columns = headerNames(cells);
+        table.columns = headerNames(cells);
+        table.source.firstRow = firstRow;
     } else {
-        columns = sql::numberedColumns(static_cast<size_t>(area.Columns().count()));
+        table.columns = sql::numberedColumns(static_cast<size_t>(area.Columns().count()));
     }
-    writer.beginTable({tableName, std::move(columns), {sheet.name(), firstRow, area.Column()}});
+    if (wanted.inferTypes)
+        table.types = reader.inferTypes(area, firstRow, writer.dialect());
+    writer.beginTable(table);
 
-    const std::set<std::string, std::less<>> nullTexts(wanted.nullTexts.begin(), wanted.nullTexts.end());
+    const sql::ColumnType text;
     std::vector<std::string> values;
     std::vector<bool> nulls;
     for (int32_t row = firstRow; row <= area.lastRow(); ++row) {
@@ -134,31 +198,28 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
             continue;
         }
         values.resize(cells.size());
-        nulls.assign(cells.size(), false);
-        for (size_t k = 0; k < cells.size(); ++k) {
-            const excel::Cell& cell = cells[k];
-            nulls[k] = (wanted.emptyAsNull && isEmpty(cell)) ||
-                       (wanted.errorsAsNull && std::holds_alternative<excel::ErrorCode>(cell.value)) ||
-                       nullTexts.count(cell.text) != 0;
-            values[k] = nulls[k] ? std::string() : std::move(cells[k].text);
-        }
+        nulls.resize(cells.size());
+        for (size_t k = 0; k < cells.size(); ++k)
+            nulls[k] = !reader.value(cells[k], table.types.empty() ? text : table.types[k], values[k]);
         writer.addRow(values, &nulls);
     }
 }
 
 // One table: every cell of `area`, a row of values per row.
 void walkArea(const excel::Range& area, const std::string& tableName, const ConversionOptions& options,
-              sql::StatementWriter& writer)
+              const excel::Workbook& book, sql::StatementWriter& writer)
 {
     checkAreaSize(area, options.maxCells);
     if (options.tables.anySet()) {
-        walkCells(area, tableName, options, writer);
+        walkCells(area, tableName, options, book, writer);
         return;
     }
     checkColumnCount(area, writer.dialect());
     const excel::Worksheet& sheet = area.Worksheet();
-    writer.beginTable({tableName, sql::numberedColumns(static_cast<size_t>(area.Columns().count())),
-                       {sheet.name(), area.Row(), area.Column()}});
+    writer.beginTable({tableName,
+                       sql::numberedColumns(static_cast<size_t>(area.Columns().count())),
+                       {sheet.name(), area.Row(), area.Column()},
+                       {}});
     std::vector<std::string> texts;
     for (int32_t row = area.Row(); row <= area.lastRow(); ++row) {
         sheet.rowTexts(row, area.Column(), area.lastColumn(), texts);
@@ -197,7 +258,7 @@ void ConvertEntireWorkbook(excel::Workbook& workbook, const ConversionOptions& o
             continue;
         sheet->Select();
         walkArea(area, tableNameOf(options, kSheetTableTemplate, workbook, *sheet, target.workbookNumber), options,
-                 target.writer);
+                 workbook, target.writer);
     }
 }
 
@@ -208,14 +269,14 @@ void ConvertActiveSheet(excel::Workbook& workbook, const ConversionOptions& opti
     excel::Worksheet& sheet = workbook.ActiveSheet();
     const excel::Range area = fromA1ToUsedEnd(sheet);
     walkArea(area, tableNameOf(options, kPlainTableTemplate, workbook, sheet, target.workbookNumber), options,
-             target.writer);
+             workbook, target.writer);
 }
 
 void ConvertBlock(excel::Workbook& workbook, const excel::Range& block, const ConversionOptions& options,
                   WalkTarget target)
 {
     walkArea(block, tableNameOf(options, kPlainTableTemplate, workbook, block.Worksheet(), target.workbookNumber),
-             options, target.writer);
+             options, workbook, target.writer);
 }
 
 } // namespace sw::convert

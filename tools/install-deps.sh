@@ -14,6 +14,10 @@ else
     postgresql libpq-dev
     mariadb-server mariadb-client libmariadb-dev
     clang-14 libclang-rt-14-dev
+    # the icon's pictures (rsvg-convert), rendered when the window is built
+    librsvg2-bin
+    # the Debian package and its checks (tools/package.sh, tools/package-test.sh)
+    dpkg-dev file lintian desktop-file-utils appstream man-db
   )
 fi
 

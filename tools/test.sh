@@ -38,3 +38,6 @@ run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DSW_SANITIZE=ON -DCMA
 
 echo "== Fuzzing, ${SW_FUZZ_SECONDS:-30} s a target"
 SW_FUZZ_BUILD="$root/build/fuzz" SW_FUZZ_JOBS=2 "$root/fuzz/run.sh" "${SW_FUZZ_SECONDS:-30}"
+
+echo "== The Debian package: built, installed and checked"
+"$root/tools/package-test.sh"

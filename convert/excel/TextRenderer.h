@@ -12,6 +12,23 @@ namespace sw::excel {
 // Which day serial 0 is: 1900 (Windows default) or 1904 (older Mac workbooks).
 enum class DateSystem { Date1900, Date1904 };
 
+// What a number format shows of a number: a plain number, text (the "@" format), a date, a
+// date with a time, a time of day, or an elapsed time ([h]:mm); `subSeconds` when it shows
+// fractions of a second.
+struct FormatTraits {
+    enum class Kind { Number, Text, Date, DateTime, Time, Elapsed };
+    Kind kind = Kind::Number;
+    bool subSeconds = false;
+
+    bool operator==(const FormatTraits&) const = default;
+};
+
+// The traits every renderer knows without parsing: "@" shows text, anything else a number.
+[[nodiscard]] inline FormatTraits basicFormatTraits(std::string_view formatCode)
+{
+    return {formatCode == "@" ? FormatTraits::Kind::Text : FormatTraits::Kind::Number, false};
+}
+
 // A format code compiled once by TextRenderer::compile for many cells. `code` must outlive
 // the handle; `compiled` belongs to the renderer that made the handle and is only used with it.
 struct FormatHandle {
@@ -49,6 +66,14 @@ public:
                             std::string& out) const
     {
         renderInto(CellValue(std::string(text)), format, dates, out);
+    }
+
+    // What `formatCode` shows of a positive number. The default knows only "@"; a renderer that
+    // parses codes tells dates and times apart.
+    //   renderer.formatTraits("m/d/yyyy h:mm").kind == FormatTraits::Kind::DateTime
+    [[nodiscard]] virtual FormatTraits formatTraits(std::string_view formatCode) const
+    {
+        return basicFormatTraits(formatCode);
     }
 };
 

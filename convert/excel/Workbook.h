@@ -1,6 +1,7 @@
 // An open workbook: its worksheets in tab order and its active sheet.
 #pragma once
 
+#include "convert/excel/TextRenderer.h"
 #include "convert/excel/Worksheet.h"
 
 #include <string>
@@ -21,6 +22,11 @@ public:
 
     // The sheet that is active in the opened workbook; it may be a chart sheet.
     [[nodiscard]] virtual excel::Worksheet& ActiveSheet() = 0;
+
+    // How the workbook counts days: from 1900 or from 1904.
+    [[nodiscard]] virtual DateSystem dateSystem() const { return DateSystem::Date1900; }
+    // What the number format `code` of one of its cells shows of a number.
+    [[nodiscard]] virtual FormatTraits formatTraits(std::string_view code) const { return basicFormatTraits(code); }
 
     // The worksheet with that tab name, compared without regard to ASCII case as a
     // spreadsheet does. Throws ServerError when there is none.

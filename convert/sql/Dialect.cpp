@@ -315,6 +315,115 @@ std::string_view Dialect::textType() const
     }
 }
 
+std::string Dialect::typeName(const ColumnType& type) const
+{
+    using Kind = ColumnType::Kind;
+    const auto decimal = [&](const char* name) {
+        return std::string(name) + "(" + std::to_string(type.precision) + "," + std::to_string(type.scale) + ")";
+    };
+    const bool oracle = m_id == DialectId::Oracle;
+    const bool sqlserver = m_id == DialectId::Sqlserver;
+    const bool mysql = m_id == DialectId::Mysql;
+    switch (type.kind) {
+    case Kind::Text:
+        return std::string(textType());
+    case Kind::Integer:
+        return oracle ? "NUMBER(10)" : sqlserver ? "int" : "INTEGER";
+    case Kind::BigInt:
+        return oracle ? "NUMBER(19)" : m_id == DialectId::Sqlite ? "INTEGER" : "BIGINT";
+    case Kind::Decimal:
+        return decimal(oracle ? "NUMBER" : m_id == DialectId::Postgresql ? "NUMERIC" : "DECIMAL");
+    case Kind::Float:
+        return oracle ? "BINARY_DOUBLE" : sqlserver ? "float(53)" : mysql ? "DOUBLE" : m_id == DialectId::Sqlite ? "REAL" : "DOUBLE PRECISION";
+    case Kind::Boolean:
+        return oracle ? "NUMBER(1)" : sqlserver ? "bit" : "BOOLEAN";
+    case Kind::Date:
+        return "DATE";
+    // Milliseconds: the finest a spreadsheet shows.
+    case Kind::Timestamp:
+        return oracle ? "TIMESTAMP(3)" : sqlserver ? "datetime2(3)" : mysql ? "DATETIME(3)" : "TIMESTAMP";
+    // Oracle has no time of day: an interval from midnight holds it.
+    case Kind::Time:
+        return oracle ? "INTERVAL DAY(0) TO SECOND(3)" : (sqlserver || mysql) ? (sqlserver ? "time(3)" : "TIME(3)") : "TIME";
+    }
+    return std::string(textType());
+}
+
+bool Dialect::decimalFits(int precision, int scale) const
+{
+    switch (m_id) {
+    // "Numeric Types", PostgreSQL documentation: up to 1,000 digits with a declared precision.
+    case DialectId::Postgresql:
+        return precision <= 1000;
+    // "Fixed-Point Types", MySQL Reference Manual: 65 digits, 30 after the point.
+    case DialectId::Mysql:
+        return precision <= 65 && scale <= 30;
+    // "decimal and numeric (Transact-SQL)", "Data Types" (Oracle): 38 digits.
+    case DialectId::Sqlserver:
+    case DialectId::Oracle:
+    case DialectId::Ansi:
+    case DialectId::Custom:
+        return precision <= 38;
+    // SQLite keeps any number as an integer or a double whatever the declared precision.
+    case DialectId::Sqlite:
+        return true;
+    }
+    return false;
+}
+
+void Dialect::appendTypedLiteral(std::string& out, ColumnType::Kind kind, std::string_view canonical) const
+{
+    using Kind = ColumnType::Kind;
+    const bool sqlserver = m_id == DialectId::Sqlserver;
+    const bool sqlite = m_id == DialectId::Sqlite;
+    switch (kind) {
+    case Kind::Text:
+        appendLiteral(out, canonical);
+        return;
+    case Kind::Integer:
+    case Kind::BigInt:
+    case Kind::Decimal:
+    case Kind::Float:
+        out += canonical;
+        return;
+    case Kind::Boolean:
+        if (sqlserver || m_id == DialectId::Oracle)
+            out += canonical;
+        else
+            out += canonical == "1" ? "TRUE" : "FALSE";
+        return;
+    case Kind::Date:
+        if (!sqlserver && !sqlite)
+            out += "DATE ";
+        break;
+    case Kind::Timestamp:
+        if (sqlserver) { // ISO 8601 with a T is read the same under every language setting
+            out += '\'';
+            out += canonical.substr(0, 10);
+            out += 'T';
+            out += canonical.substr(11);
+            out += '\'';
+            return;
+        }
+        if (!sqlite)
+            out += "TIMESTAMP ";
+        break;
+    case Kind::Time:
+        if (m_id == DialectId::Oracle) {
+            out += "INTERVAL '0 ";
+            out += canonical;
+            out += "' DAY TO SECOND(3)";
+            return;
+        }
+        if (!sqlserver && !sqlite)
+            out += "TIME ";
+        break;
+    }
+    out += '\'';
+    out += canonical;
+    out += '\'';
+}
+
 std::string_view Dialect::tableOptions() const
 {
     return m_id == DialectId::Mysql ? " DEFAULT CHARSET=utf8mb4" : "";

@@ -3,6 +3,8 @@
 // into one INSERT. The statement writer asks the dialect; it knows no database itself.
 #pragma once
 
+#include "convert/sql/ColumnType.h"
+
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -80,6 +82,15 @@ public:
 
     // The column type that holds any cell text (up to 32,767 characters).
     [[nodiscard]] std::string_view textType() const;
+    // The declared type of a column; Text gives textType().
+    //   Dialect(DialectId::Oracle).typeName({ColumnType::Kind::Decimal, 12, 2}) == "NUMBER(12,2)"
+    [[nodiscard]] std::string typeName(const ColumnType& type) const;
+    // Whether DECIMAL(precision, scale) is a type of the dialect; a wider one is written Float.
+    [[nodiscard]] bool decimalFits(int precision, int scale) const;
+    // Appends the canonical text of a value (see ColumnType) as a literal of a column of `kind`.
+    //   Dialect(DialectId::Postgresql).appendTypedLiteral(out, ColumnType::Kind::Date, "2024-01-31")
+    //   appends  DATE '2024-01-31'
+    void appendTypedLiteral(std::string& out, ColumnType::Kind kind, std::string_view canonical) const;
     // What follows the column list of CREATE TABLE ("" for most).
     [[nodiscard]] std::string_view tableOptions() const;
     // A statement that must run once before any other, or "" (MySQL: the connection's character

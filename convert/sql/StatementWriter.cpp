@@ -124,6 +124,11 @@ void StatementWriter::beginTable(const TableSpec& table)
 
     auto known = m_tables.find(name);
     if (known != m_tables.end()) {
+        if (creating && known->second.columnCount == table.columns.size() && known->second.types != table.types) {
+            throw StatementError("table " + name + " was made with other column types than this area of sheet " +
+                                 quoteForMessage(table.source.sheet) + " needs \u2014 give --table-name a {file} or "
+                                 "{sheet}");
+        }
         if (creating && known->second.columnCount != table.columns.size()) {
             throw StatementError(
                 "table " + name + " already has " + std::to_string(known->second.columnCount) +
@@ -134,6 +139,7 @@ void StatementWriter::beginTable(const TableSpec& table)
         Table made;
         m_dialect.appendName(made.quotedName, name);
         made.columnCount = table.columns.size();
+        made.types = table.types;
         const std::vector<std::string> columns = quotedColumns(table.columns);
         made.insertHead = m_dialect.multiRowForm() == MultiRowForm::InsertAll ? " INTO " : "INSERT INTO ";
         made.insertHead += made.quotedName;
@@ -161,10 +167,13 @@ std::string StatementWriter::FormatCreateTable(const Table& table,
                                                const std::vector<std::string>& quotedColumns) const
 {
     std::string create = "CREATE TABLE " + table.quotedName + " (";
-    for (const std::string& column : quotedColumns) {
-        create += column;
+    for (size_t k = 0; k < quotedColumns.size(); ++k) {
+        create += quotedColumns[k];
         create += ' ';
-        create += m_dialect.textType();
+        if (table.types.empty())
+            create += m_dialect.textType();
+        else
+            create += m_dialect.typeName(table.types[k]);
         create += ',';
     }
     if (!quotedColumns.empty())
@@ -210,6 +219,8 @@ void StatementWriter::appendRow(std::string& out, const std::vector<std::string>
     for (size_t k = 0; k < values.size(); ++k) {
         if (nulls && (*nulls)[k])
             out += "NULL";
+        else if (const ColumnType::Kind kind = kindOf(k); kind != ColumnType::Kind::Text)
+            m_dialect.appendTypedLiteral(out, kind, values[k]);
         else
             m_dialect.appendLiteral(out, values[k]);
         out += ',';
@@ -220,11 +231,16 @@ void StatementWriter::appendRow(std::string& out, const std::vector<std::string>
         out.back() = ')';
 }
 
+ColumnType::Kind StatementWriter::kindOf(size_t column) const
+{
+    return m_current->types.empty() ? ColumnType::Kind::Text : m_current->types[column].kind;
+}
+
 void StatementWriter::checkValues(const std::vector<std::string>& values,
                                   const std::vector<bool>* nulls) const
 {
     for (size_t k = 0; k < values.size(); ++k) {
-        if (nulls && (*nulls)[k])
+        if ((nulls && (*nulls)[k]) || kindOf(k) != ColumnType::Kind::Text)
             continue;
         if (const auto problem = m_dialect.valueProblem(values[k])) {
             const std::string cell = excel::columnName(m_source.firstColumn + static_cast<int32_t>(k)) +

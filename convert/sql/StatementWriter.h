@@ -66,6 +66,9 @@ struct TableSpec {
     std::string name; // as wanted: the writer trims, shortens and quotes it
     std::vector<std::string> columns;
     TableSource source;
+    // One per column; none: every column is text. Values of other types come in the canonical
+    // texts of ColumnType.
+    std::vector<ColumnType> types;
 };
 
 // The column names a table gets when its cells give none: fld1, fld2, ... fldN.
@@ -104,6 +107,7 @@ private:
     struct Table {
         std::string quotedName;
         size_t columnCount = 0;
+        std::vector<ColumnType> types; // none: all text
         std::string insertHead; // "INSERT INTO t VALUES " or, for Oracle's INSERT ALL, " INTO t VALUES "
     };
 
@@ -122,6 +126,7 @@ private:
                                                 const std::vector<std::string>& quotedColumns) const;
     void createTable(const Table& table, const std::vector<std::string>& quotedColumns);
     void checkValues(const std::vector<std::string>& values, const std::vector<bool>* nulls) const;
+    [[nodiscard]] ColumnType::Kind kindOf(size_t column) const;
     void appendRow(std::string& out, const std::vector<std::string>& values,
                    const std::vector<bool>* nulls) const;
     void flushInsert();

@@ -106,32 +106,31 @@ TEST_F(SampleFilesTest, SamplesComeFromBesideTheProgramElseFromTheInstalledShare
         const char* name;
         bool beside;
         bool installed;
-        const char* expected; // the folder, under the case's prefix
+        const char* expected; // the sample found, under the case's prefix
     };
-    for (const Case& c : {Case{"installed", false, true, "share/sheetwright/Samples"},
-                          Case{"build", true, false, "bin/Samples"},
-                          Case{"both", true, true, "bin/Samples"}}) {
+    for (const Case& c : {Case{"installed", false, true, "share/sheetwright/Samples/installed.xlsx"},
+                          Case{"build", true, false, "bin/Samples/built.xlsx"},
+                          Case{"both", true, true, "bin/Samples/built.xlsx"}}) {
         SCOPED_TRACE(c.name);
         const QString prefix = QString(c.name) + "/usr/";
+        QDir(folder.path()).mkpath(prefix + "bin");
         if (c.beside)
             writeFile(prefix + "bin/Samples/built.xlsx", "x");
-        else
-            QDir(folder.path()).mkpath(prefix + "bin");
         if (c.installed)
             writeFile(prefix + "share/sheetwright/Samples/installed.xlsx", "x");
-        const std::string expected = folder.filePath(prefix + c.expected).toStdString();
-        const std::string sampleFile = expected + (QString(c.expected).startsWith("bin") ? "/built.xlsx" : "/installed.xlsx");
+        const QString expected = folder.filePath(prefix + c.expected);
         settings.values.clear();
         shell.folders.clear();
 
-        Form1 form(Form1Services{*server, probe, boxes, settings, shell, dialogs, folderPicker, textPrompt, clipboard,
-                                      [] { return 0.5; }, folder.filePath(prefix + "bin").toStdString(), "", ""});
+        Form1 form(Form1Services{*server, probe, boxes, settings, shell, dialogs, folderPicker, textPrompt,
+                                 clipboard, [] { return 0.5; }, folder.filePath(prefix + "bin").toStdString(),
+                                 "", ""});
         ASSERT_TRUE(form.Form_Load());
-        EXPECT_THAT(recorded(), ElementsAre(sampleFile));
+        EXPECT_THAT(recorded(), ElementsAre(expected.toStdString()));
         boxes.answers = {MessageAnswer::Yes};
         form.PushButton3_Click();
-        EXPECT_EQ(form.inputLines(), QStringList{QString::fromStdString(sampleFile)});
-        EXPECT_THAT(shell.folders, ElementsAre(expected + "/"));
+        EXPECT_EQ(form.inputLines(), QStringList{expected});
+        EXPECT_THAT(shell.folders, ElementsAre(QFileInfo(expected).path().toStdString() + "/"));
     }
 }
 

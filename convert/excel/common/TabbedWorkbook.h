@@ -59,10 +59,24 @@ public:
     void addOtherSheet(std::string name);
     void setActiveTab(size_t tab) { m_activeTab = tab; }
     [[nodiscard]] size_t sheetCount() const { return m_sheets.size(); }
+    // The renderer that reads the workbook's format codes (it must outlive the workbook) and
+    // the workbook's date system.
+    void setFormats(const excel::TextRenderer& renderer, excel::DateSystem dates)
+    {
+        m_renderer = &renderer;
+        m_dates = dates;
+    }
+    [[nodiscard]] excel::DateSystem dateSystem() const final { return m_dates; }
+    [[nodiscard]] excel::FormatTraits formatTraits(std::string_view code) const final
+    {
+        return m_renderer ? m_renderer->formatTraits(code) : excel::basicFormatTraits(code);
+    }
     // The sheet of tab `tab` (from 0), which must exist.
     [[nodiscard]] excel::Worksheet& sheetAt(size_t tab) { return *m_sheets[tab]; }
 
 private:
+    const excel::TextRenderer* m_renderer = nullptr;
+    excel::DateSystem m_dates = excel::DateSystem::Date1900;
     std::string m_name;
     std::vector<std::unique_ptr<excel::Worksheet>> m_sheets; // every sheet in tab order
     std::vector<excel::Worksheet*> m_worksheets;

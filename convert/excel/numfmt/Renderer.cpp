@@ -93,6 +93,51 @@ std::string Renderer::render(const excel::CellValue& value, std::string_view for
     return out;
 }
 
+excel::FormatTraits Renderer::formatTraits(std::string_view formatCode) const
+{
+    using Kind = excel::FormatTraits::Kind;
+    if (isGeneral(formatCode))
+        return {};
+    const detail::Format& format = compiled(formatCode);
+    if (format.numberSections.empty())
+        return {format.hasTextSection ? Kind::Text : Kind::Number, false};
+    const detail::Section& section = format.numberSections.front();
+    if (section.kind == detail::SectionKind::Text)
+        return {Kind::Text, false};
+    if (section.kind != detail::SectionKind::DateTime)
+        return {};
+    bool date = false;
+    bool time = false;
+    bool elapsed = false;
+    for (const detail::Token& token : section.tokens) {
+        switch (token.kind) {
+        case detail::TokenKind::Year:
+        case detail::TokenKind::Month:
+        case detail::TokenKind::Day:
+            date = true;
+            break;
+        case detail::TokenKind::Elapsed:
+            elapsed = true;
+            break;
+        case detail::TokenKind::Hour:
+        case detail::TokenKind::Minute:
+        case detail::TokenKind::Second:
+        case detail::TokenKind::SubSecond:
+        case detail::TokenKind::AmPm:
+            time = true;
+            break;
+        default:
+            break;
+        }
+    }
+    const bool subSeconds = section.subSecondDigits > 0;
+    if (elapsed)
+        return {Kind::Elapsed, subSeconds};
+    if (date)
+        return {time ? Kind::DateTime : Kind::Date, subSeconds};
+    return {Kind::Time, subSeconds};
+}
+
 excel::FormatHandle Renderer::compile(std::string_view formatCode) const
 {
     if (isGeneral(formatCode))

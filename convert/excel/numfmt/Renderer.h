@@ -42,6 +42,9 @@ public:
     void renderText(std::string_view text, const excel::FormatHandle& format, excel::DateSystem dates,
                     std::string& out) const override;
 
+    // Dates, times and elapsed times by the tokens of the code's first section; "@" is text.
+    [[nodiscard]] excel::FormatTraits formatTraits(std::string_view formatCode) const override;
+
     // The same for a number alone, skipping the variant.
     [[nodiscard]] std::string renderNumber(double value, std::string_view formatCode,
                                            excel::DateSystem dates = excel::DateSystem::Date1900) const;

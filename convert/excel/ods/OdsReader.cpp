@@ -36,6 +36,8 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
         throw FileError("it has no tables");
 
     auto book = std::make_unique<detail::OdsWorkbook>(excel::common::fileNameOf(path), std::move(texts));
+    // Dates count from 1899-12-30, as in the 1900 system from March 1900 on.
+    book->setFormats(renderer, excel::DateSystem::Date1900);
     for (detail::Table& table : content.tables)
         book->addWorksheet(std::move(table.name), std::move(table.cells));
     if (const auto active = detail::readActiveTable(package))

@@ -22,7 +22,7 @@ std::vector<std::string> write(const StatementOptions& options, const std::vecto
     VectorResults results;
     StatementWriter writer(options, results);
     for (const Table& table : tables) {
-        writer.beginTable({table.name, numberedColumns(table.columns), {table.sheet, 1, 1}});
+        writer.beginTable({table.name, numberedColumns(table.columns), {table.sheet, 1, 1}, {}});
         for (const auto& row : table.rows)
             writer.addRow(row);
     }
@@ -182,9 +182,9 @@ TEST(StatementWriterTest, ATableNameUsedAgainAddsRowsToTheTableMadeFirst)
 
     VectorResults results;
     StatementWriter writer(options, results);
-    writer.beginTable({"T", numberedColumns(5), {"One", 1, 1}});
+    writer.beginTable({"T", numberedColumns(5), {"One", 1, 1}, {}});
     try {
-        writer.beginTable({"T", numberedColumns(3), {"Two", 1, 1}});
+        writer.beginTable({"T", numberedColumns(3), {"Two", 1, 1}, {}});
         FAIL() << "expected a StatementError";
     } catch (const StatementError& e) {
         EXPECT_STREQ(e.what(), "table T already has 5 columns; this area of sheet \"Two\" has 3 \u2014 give "
@@ -236,7 +236,7 @@ TEST(StatementWriterTest, WhatADialectCannotTakeIsNamedAndNothingOfItIsWritten)
     StatementOptions options = dialect(DialectId::Postgresql);
     VectorResults results;
     StatementWriter writer(options, results);
-    writer.beginTable({"T", numberedColumns(3), {"Prices", 4, 2}});
+    writer.beginTable({"T", numberedColumns(3), {"Prices", 4, 2}, {}});
     writer.addRow({"a", "b", "c"});
     try {
         writer.addRow({"d", std::string("e\0f", 3), "g"});
@@ -253,7 +253,7 @@ TEST(StatementWriterTest, WhatADialectCannotTakeIsNamedAndNothingOfItIsWritten)
     StatementOptions oracle = dialect(DialectId::Oracle);
     VectorResults none;
     StatementWriter oracleWriter(oracle, none);
-    EXPECT_THROW(oracleWriter.beginTable({"Table1_Say \"hi\"", numberedColumns(1), {"Say \"hi\"", 1, 1}}),
+    EXPECT_THROW(oracleWriter.beginTable({"Table1_Say \"hi\"", numberedColumns(1), {"Say \"hi\"", 1, 1}, {}}),
                  StatementError);
     EXPECT_TRUE(none.lines.empty());
 }

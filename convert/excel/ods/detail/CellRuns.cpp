@@ -5,6 +5,21 @@
 
 namespace sw::ods::detail {
 
+const char* formatCodeOf(NumberMeaning meaning)
+{
+    switch (meaning) {
+    case NumberMeaning::Date:
+        return "yyyy-mm-dd";
+    case NumberMeaning::DateTime:
+        return "yyyy-mm-dd hh:mm:ss";
+    case NumberMeaning::Duration:
+        return "[h]:mm:ss";
+    case NumberMeaning::Plain:
+        break;
+    }
+    return "General";
+}
+
 void CellRuns::addCells(int32_t column, int32_t columnCount, const StoredCell& cell)
 {
     if (m_cells.size() >= UINT32_MAX)

@@ -18,9 +18,18 @@ using excel::common::StringPool;
 
 enum class CellKind : uint8_t { Number, Bool, Text, Error };
 
+// What a number stands for: the value type of the file (a date, a date with a time, a duration)
+// that a format code has to tell the tables that read the cell.
+enum class NumberMeaning : uint8_t { Plain, Date, DateTime, Duration };
+
+// The format code that shows a number of that meaning: "General", "yyyy-mm-dd",
+// "yyyy-mm-dd hh:mm:ss" or "[h]:mm:ss".
+[[nodiscard]] const char* formatCodeOf(NumberMeaning meaning);
+
 // One cell with content: its value and the text it displays.
 struct StoredCell {
     CellKind kind = CellKind::Text;
+    NumberMeaning meaning = NumberMeaning::Plain; // Number only
     double number = 0;     // Number: the value; Bool: 0 or 1
     uint32_t value = 0;    // Text, Error: pool id of the string value or error code
     uint32_t text = 0;     // pool id of the displayed text

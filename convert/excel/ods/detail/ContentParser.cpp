@@ -265,7 +265,7 @@ private:
     }
 
     // The typed value of the cell just read; false when it has no content.
-    bool readValue(StoredCell& cell, std::optional<std::string>& fallbackFormat)
+    bool readValue(StoredCell& cell)
     {
         const std::string& type = m_cell.valueType;
         if (m_cell.calcextType == "error") {
@@ -282,14 +282,14 @@ private:
                 badValue("date-value", m_cell.dateValue);
             cell.kind = CellKind::Number;
             cell.number = *serial;
-            fallbackFormat = *serial == std::floor(*serial) ? "yyyy-mm-dd" : "yyyy-mm-dd hh:mm:ss";
+            cell.meaning = *serial == std::floor(*serial) ? NumberMeaning::Date : NumberMeaning::DateTime;
         } else if (type == "time") {
             const auto days = m_cell.timeValue ? parseDuration(*m_cell.timeValue) : std::nullopt;
             if (!days)
                 badValue("time-value", m_cell.timeValue);
             cell.kind = CellKind::Number;
             cell.number = *days;
-            fallbackFormat = "[h]:mm:ss";
+            cell.meaning = NumberMeaning::Duration;
         } else if (type == "boolean") {
             const auto value = m_cell.booleanValue ? parseBoolean(*m_cell.booleanValue) : std::nullopt;
             if (!value)
@@ -309,13 +309,12 @@ private:
     void endCell()
     {
         StoredCell cell;
-        std::optional<std::string> fallbackFormat;
-        if (readValue(cell, fallbackFormat)) {
+        if (readValue(cell)) {
             if (m_row + m_rowRepeat - 1 > excel::kMaxRows || m_column + m_cell.repeat - 1 > excel::kMaxColumns)
                 throw FileError("table \"" + m_table->name + "\" has content past the last row or column a " +
                                 "worksheet holds (row " + std::to_string(excel::kMaxRows) + ", column " +
                                 std::to_string(excel::kMaxColumns) + ")");
-            storeTexts(cell, fallbackFormat);
+            storeTexts(cell);
             m_table->cells.addCells(static_cast<int32_t>(m_column), static_cast<int32_t>(m_cell.repeat), cell);
         }
         m_column = std::min(m_column + m_cell.repeat, kCountLimit);
@@ -326,7 +325,7 @@ private:
 
     // The displayed text is the cell's paragraphs; a cell without any shows its value as
     // the renderer writes it.
-    void storeTexts(StoredCell& cell, const std::optional<std::string>& fallbackFormat)
+    void storeTexts(StoredCell& cell)
     {
         const bool hasText = m_paragraphs > 0;
         if (cell.kind == CellKind::Text || cell.kind == CellKind::Error) {
@@ -344,7 +343,7 @@ private:
         const excel::CellValue value =
             cell.kind == CellKind::Bool ? excel::CellValue(cell.number != 0) : excel::CellValue(cell.number);
         cell.text = m_texts.add(
-            m_renderer.render(value, fallbackFormat ? *fallbackFormat : "General", excel::DateSystem::Date1900));
+            m_renderer.render(value, formatCodeOf(cell.meaning), excel::DateSystem::Date1900));
     }
 
     StringPool& m_texts;

@@ -18,6 +18,7 @@ excel::Cell OdsWorksheet::cell(int32_t row, int32_t column) const
     switch (stored->kind) {
     case CellKind::Number:
         result.value = stored->number;
+        result.numberFormat = formatCodeOf(stored->meaning);
         break;
     case CellKind::Bool:
         result.value = stored->number != 0;

@@ -100,6 +100,7 @@ void XlsWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn
 XlsWorkbook::XlsWorkbook(std::unique_ptr<WorkbookData> data, std::string name)
     : TabbedWorkbook(std::move(name)), m_data(std::move(data))
 {
+    setFormats(*m_data->renderer, m_data->globals.dates);
     for (const SheetEntry& sheet : m_data->globals.sheets) {
         // Chart, macro and module sheets hold no cells to convert but keep their tab.
         if (sheet.kind != SheetKind::Worksheet)

@@ -59,6 +59,7 @@ public:
     XlsbWorkbook(std::unique_ptr<WorkbookData> data, std::string name)
         : TabbedWorkbook(std::move(name)), m_data(std::move(data))
     {
+        setFormats(*m_data->renderer, m_data->dates);
     }
 
     // Adds a worksheet read from `part` behind the other sheets.

@@ -63,6 +63,7 @@ public:
     XlsxWorkbook(std::unique_ptr<WorkbookData> data, std::string name)
         : TabbedWorkbook(std::move(name)), m_data(std::move(data))
     {
+        setFormats(*m_data->renderer, m_data->dates);
     }
 
     // Adds a worksheet read from `part` behind the other sheets.

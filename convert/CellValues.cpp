@@ -1,0 +1,220 @@
+#include "convert/CellValues.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <variant>
+
+namespace sw::convert {
+namespace {
+
+constexpr int64_t kMillisecondsPerDay = 86'400'000;
+
+// Days since 1970-01-01 of a day of the proleptic Gregorian calendar, and back (the algorithms
+// of H. Hinnant, "chrono-Compatible Low-Level Date Algorithms").
+int64_t daysFromCivil(int64_t y, int m, int d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(int64_t z, CalendarTime& out)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    out.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    out.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    out.year = static_cast<int>(yoe + era * 400 + (out.month <= 2));
+}
+
+// Milliseconds since midnight of a fraction of a day, rounded to the millisecond, or to the
+// second unless `subSeconds`.
+int64_t millisecondsOf(double fraction, bool subSeconds)
+{
+    int64_t ms = std::llround(fraction * kMillisecondsPerDay);
+    if (!subSeconds)
+        ms = (ms + 500) / 1000 * 1000;
+    return ms;
+}
+
+void appendTwo(std::string& out, int64_t value)
+{
+    out += static_cast<char>('0' + value / 10 % 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+void appendClock(std::string& out, int64_t ms)
+{
+    appendTwo(out, ms / 3'600'000);
+    out += ':';
+    appendTwo(out, ms / 60'000 % 60);
+    out += ':';
+    appendTwo(out, ms / 1000 % 60);
+    if (ms % 1000 != 0) {
+        out += '.';
+        out += static_cast<char>('0' + ms % 1000 / 100);
+        appendTwo(out, ms % 100);
+    }
+}
+
+// The shortest digits of `value` and the power of ten of the first: 1234.5 is "12345", 3.
+struct Digits {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+Digits digitsOf(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    Digits d;
+    size_t at = 0;
+    if (text[at] == '-') {
+        d.negative = true;
+        ++at;
+    }
+    const size_t e = text.find('e');
+    for (; at < e; ++at) {
+        if (text[at] != '.')
+            d.digits += text[at];
+    }
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), d.exponent);
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
+}
+
+std::string plain(const Digits& d)
+{
+    std::string out = d.negative ? "-" : "";
+    const int n = static_cast<int>(d.digits.size());
+    if (d.exponent >= n - 1) {
+        out += d.digits;
+        out.append(static_cast<size_t>(d.exponent - (n - 1)), '0');
+    } else if (d.exponent >= 0) {
+        out += d.digits.substr(0, static_cast<size_t>(d.exponent + 1));
+        out += '.';
+        out += d.digits.substr(static_cast<size_t>(d.exponent + 1));
+    } else {
+        out += "0.";
+        out.append(static_cast<size_t>(-d.exponent - 1), '0');
+        out += d.digits;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<CalendarTime> calendarTimeOf(double serial, excel::DateSystem dates, bool subSeconds)
+{
+    if (!(serial >= 0) || serial > 3e6)
+        return std::nullopt;
+    auto day = static_cast<int64_t>(std::floor(serial));
+    int64_t ms = millisecondsOf(serial - static_cast<double>(day), subSeconds);
+    if (ms >= kMillisecondsPerDay) {
+        ++day;
+        ms -= kMillisecondsPerDay;
+    }
+    int64_t epochDay = 0;
+    if (dates == excel::DateSystem::Date1904) {
+        epochDay = daysFromCivil(1904, 1, 1) + day;
+    } else {
+        // Serial 1 is 1900-01-01; 60 is the 29 February 1900 that the first spreadsheets
+        // counted and no calendar has, so from 61 on the days are one behind.
+        if (day < 1 || day == 60)
+            return std::nullopt;
+        epochDay = daysFromCivil(1899, 12, day < 60 ? 31 : 30) + day;
+    }
+    if (epochDay > daysFromCivil(9999, 12, 31))
+        return std::nullopt;
+    CalendarTime time;
+    civilFromDays(epochDay, time);
+    time.millisecond = ms;
+    return time;
+}
+
+std::string isoDate(const CalendarTime& time)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", time.year, time.month, time.day);
+    return text;
+}
+
+std::string isoTimestamp(const CalendarTime& time)
+{
+    std::string text = isoDate(time);
+    text += ' ';
+    appendClock(text, time.millisecond);
+    return text;
+}
+
+std::string isoTime(const CalendarTime& time)
+{
+    std::string text;
+    appendClock(text, time.millisecond);
+    return text;
+}
+
+std::string shortestDecimal(double value)
+{
+    const Digits d = digitsOf(value);
+    if (d.exponent >= -7 && d.exponent < 21)
+        return plain(d);
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string plainDecimal(double value)
+{
+    return plain(digitsOf(value));
+}
+
+DecimalShape decimalShape(double value)
+{
+    const Digits d = digitsOf(value);
+    const int n = static_cast<int>(d.digits.size());
+    return {d.exponent >= 0 ? d.exponent + 1 : 0, std::max(0, n - 1 - d.exponent)};
+}
+
+std::string textOf(const excel::Cell& cell, ValueMode mode, excel::FormatTraits traits, excel::DateSystem dates)
+{
+    using Kind = excel::FormatTraits::Kind;
+    if (mode == ValueMode::Displayed)
+        return cell.text;
+    if (const auto* text = std::get_if<std::string>(&cell.value))
+        return *text;
+    if (const auto* flag = std::get_if<bool>(&cell.value))
+        return *flag ? "TRUE" : "FALSE";
+    if (const auto* error = std::get_if<excel::ErrorCode>(&cell.value))
+        return error->code;
+    const auto* number = std::get_if<double>(&cell.value);
+    if (number == nullptr)
+        return {};
+    if (mode == ValueMode::Iso) {
+        const bool timeOfDay = (traits.kind == Kind::Time || traits.kind == Kind::Elapsed) && *number >= 0 &&
+                               *number < 1;
+        if (timeOfDay) {
+            CalendarTime time;
+            time.millisecond = millisecondsOf(*number, traits.subSeconds);
+            if (time.millisecond < kMillisecondsPerDay)
+                return isoTime(time);
+        } else if (traits.kind == Kind::Date || traits.kind == Kind::DateTime || traits.kind == Kind::Time) {
+            if (const auto time = calendarTimeOf(*number, dates, traits.subSeconds))
+                return traits.kind == Kind::Date && time->millisecond == 0 ? isoDate(*time) : isoTimestamp(*time);
+        }
+    }
+    return shortestDecimal(*number);
+}
+
+} // namespace sw::convert

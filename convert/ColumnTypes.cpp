@@ -1,0 +1,142 @@
+#include "convert/ColumnTypes.h"
+
+#include <cmath>
+#include <variant>
+
+namespace sw::convert {
+namespace {
+
+using Kind = excel::FormatTraits::Kind;
+
+// Doubles hold every whole number up to 2^53 exactly.
+constexpr double kLargestExactWhole = 9007199254740992.0;
+constexpr double kLargestInteger = 2147483647.0;
+constexpr int64_t kMillisecondsPerDay = 86'400'000;
+
+// A number shown with leading zeros, such as a zip code "02134": its digits are its meaning.
+bool showsLeadingZeros(const std::string& text)
+{
+    const size_t at = !text.empty() && text.front() == '-' ? 1 : 0;
+    return text.size() > at + 1 && text[at] == '0' && text[at + 1] >= '0' && text[at + 1] <= '9';
+}
+
+// The time of day of a number below one day, to the millisecond or the second; -1 when the
+// number is no such time.
+int64_t timeOfDay(double value, bool subSeconds)
+{
+    if (!(value >= 0 && value < 1))
+        return -1;
+    int64_t ms = std::llround(value * kMillisecondsPerDay);
+    if (!subSeconds)
+        ms = (ms + 500) / 1000 * 1000;
+    return ms < kMillisecondsPerDay ? ms : -1;
+}
+
+bool isDateKind(Kind kind)
+{
+    return kind == Kind::Date || kind == Kind::DateTime;
+}
+
+} // namespace
+
+ColumnInference::Seen ColumnInference::classify(const excel::Cell& cell, excel::FormatTraits traits,
+                                                excel::DateSystem dates)
+{
+    if (std::holds_alternative<bool>(cell.value))
+        return Boolean;
+    const auto* number = std::get_if<double>(&cell.value);
+    if (number == nullptr || traits.kind == Kind::Text)
+        return Text;
+    const double value = *number;
+    if (isDateKind(traits.kind)) {
+        const auto time = calendarTimeOf(value, dates, traits.subSeconds);
+        if (!time)
+            return Text;
+        return traits.kind == Kind::Date && time->millisecond == 0 ? Date : Timestamp;
+    }
+    if (traits.kind == Kind::Time || traits.kind == Kind::Elapsed) {
+        if (timeOfDay(value, traits.subSeconds) >= 0)
+            return Time;
+        // A time format over a number of days: a moment when it is a real day.
+        return traits.kind == Kind::Time && calendarTimeOf(value, dates, traits.subSeconds) ? Timestamp : Text;
+    }
+    if (showsLeadingZeros(cell.text))
+        return Text;
+    if (value == std::floor(value) && std::fabs(value) <= kLargestExactWhole)
+        return Integer;
+    return Decimal;
+}
+
+void ColumnInference::add(const excel::Cell& cell, excel::FormatTraits traits, excel::DateSystem dates)
+{
+    const Seen seen = classify(cell, traits, dates);
+    m_seen |= seen;
+    if (seen == Integer || seen == Decimal) {
+        const double value = std::get<double>(cell.value);
+        if (seen == Integer)
+            m_largestWhole = std::max(m_largestWhole, std::fabs(value));
+        const DecimalShape shape = decimalShape(value);
+        m_integerDigits = std::max(m_integerDigits, shape.integerDigits);
+        m_fractionDigits = std::max(m_fractionDigits, shape.fractionDigits);
+    }
+}
+
+sql::ColumnType ColumnInference::type(const sql::Dialect& dialect) const
+{
+    using Type = sql::ColumnType::Kind;
+    switch (m_seen) {
+    case Integer:
+        return {m_largestWhole <= kLargestInteger ? Type::Integer : Type::BigInt, 0, 0};
+    case Decimal:
+    case Integer | Decimal: {
+        const int precision = std::max(1, m_integerDigits + m_fractionDigits);
+        if (!dialect.decimalFits(precision, m_fractionDigits))
+            return {Type::Float, 0, 0};
+        return {Type::Decimal, precision, m_fractionDigits};
+    }
+    case Boolean:
+        return {Type::Boolean, 0, 0};
+    case Date:
+        return {Type::Date, 0, 0};
+    case Timestamp:
+    case Date | Timestamp:
+        return {Type::Timestamp, 0, 0};
+    case Time:
+        return {Type::Time, 0, 0};
+    default:
+        return {};
+    }
+}
+
+std::string typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::FormatTraits traits,
+                       excel::DateSystem dates)
+{
+    using Type = sql::ColumnType::Kind;
+    if (const auto* flag = std::get_if<bool>(&cell.value))
+        return *flag ? "1" : "0";
+    const double value = std::get<double>(cell.value);
+    switch (kind) {
+    case Type::Integer:
+    case Type::BigInt:
+        return std::to_string(static_cast<int64_t>(value));
+    case Type::Decimal:
+        return plainDecimal(value);
+    case Type::Float:
+        return shortestDecimal(value);
+    case Type::Date:
+        return isoDate(*calendarTimeOf(value, dates, traits.subSeconds));
+    case Type::Timestamp:
+        return isoTimestamp(*calendarTimeOf(value, dates, traits.subSeconds));
+    case Type::Time: {
+        CalendarTime time;
+        time.millisecond = timeOfDay(value, traits.subSeconds);
+        return isoTime(time);
+    }
+    case Type::Text:
+    case Type::Boolean:
+        break;
+    }
+    return cell.text;
+}
+
+} // namespace sw::convert

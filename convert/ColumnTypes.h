@@ -1,0 +1,46 @@
+// The type of each column of a table, decided from every cell below the header by what the
+// cell stores and its number format, never by its displayed text alone; and each cell's value
+// written for its column's type.
+#pragma once
+
+#include "convert/CellValues.h"
+#include "convert/sql/Dialect.h"
+
+#include <string>
+
+namespace sw::convert {
+
+// Collects the cells of one column. A column is never narrowed by sampling: one cell anywhere
+// that fits no type but text, or a mix of kinds, keeps it text.
+//
+//   ColumnInference zips;
+//   zips.add(zipCell, traits, dates);        // 2134 shown "02134": leading zeros
+//   zips.type(dialect).kind == sql::ColumnType::Kind::Text
+class ColumnInference {
+public:
+    // One cell that is not NULL and not empty.
+    void add(const excel::Cell& cell, excel::FormatTraits traits, excel::DateSystem dates);
+
+    // Text when nothing but text fits or no cell was given; INTEGER (BIGINT past 32 bits) for
+    // whole numbers within 2^53 shown without leading zeros; DECIMAL(p,s) wide enough for the
+    // shortest decimal of each number (a floating type where the dialect has no such DECIMAL);
+    // BOOLEAN; DATE for days, TIMESTAMP when a time of day is stored too; TIME for times of day
+    // under a day.
+    [[nodiscard]] sql::ColumnType type(const sql::Dialect& dialect) const;
+
+private:
+    enum Seen : unsigned { Text = 1, Integer = 2, Decimal = 4, Boolean = 8, Date = 16, Timestamp = 32, Time = 64 };
+    [[nodiscard]] static Seen classify(const excel::Cell& cell, excel::FormatTraits traits, excel::DateSystem dates);
+
+    unsigned m_seen = 0;
+    double m_largestWhole = 0; // magnitude of the largest whole number
+    int m_integerDigits = 0;
+    int m_fractionDigits = 0;
+};
+
+// The canonical text (see sql::ColumnType) of a non-empty cell in a column of a type that
+// ColumnInference chose from it.
+[[nodiscard]] std::string typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::FormatTraits traits,
+                                     excel::DateSystem dates);
+
+} // namespace sw::convert
