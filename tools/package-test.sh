@@ -178,13 +178,15 @@ manual_pages_are_clean() {
 }
 check "the manual pages format without warnings" manual_pages_are_clean
 
+# Each option needs an entry of its own: a tagged paragraph (.TP) whose tag names it.
 manual_has_every_option() {
-  local text option status=0
-  text="$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$prefix/usr/share/man/man1/sheetwright-cli.1.gz" 2>/dev/null)"
+  local tags option status=0
+  tags="$(zcat "$prefix/usr/share/man/man1/sheetwright-cli.1.gz" |
+    awk 'previous == ".TP" { print } { previous = $0 }' | sed 's/\\f[BIR]//g; s/\\-/-/g')"
   [ -s "$scratch/options" ] || { echo "  no options found in --help"; return 1; }
   while read -r option; do
-    if ! grep -qE -- "(^|[ ,])$option([ =,]|\$)" <<<"$text"; then
-      echo "  not in the manual page: $option"
+    if ! grep -qE -- "(^|, )$option( |\$)" <<<"$tags"; then
+      echo "  no entry in the manual page: $option"
       status=1
     fi
   done <"$scratch/options"

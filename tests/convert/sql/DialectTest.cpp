@@ -181,5 +181,56 @@ TEST(DialectTest, RowLimitsOfOneInsert)
     EXPECT_EQ(Dialect(DialectId::Postgresql).maxRowsPerInsert(3), 0U);
 }
 
+struct TypedCase {
+    DialectId dialect;
+    std::string_view integer, decimal, flag, date, timestamp, time; // type names
+    std::string_view trueLiteral, dateLiteral, timestampLiteral, timeLiteral;
+};
+
+class TypedColumnsTest : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedColumnsTest, TypesAndLiteralsOfTheDialect)
+{
+    using Kind = ColumnType::Kind;
+    const TypedCase& c = GetParam();
+    const Dialect dialect(c.dialect);
+    EXPECT_EQ(dialect.typeName({Kind::Integer, 0, 0}), c.integer);
+    EXPECT_EQ(dialect.typeName({Kind::Decimal, 12, 2}), c.decimal);
+    EXPECT_EQ(dialect.typeName({Kind::Boolean, 0, 0}), c.flag);
+    EXPECT_EQ(dialect.typeName({Kind::Date, 0, 0}), c.date);
+    EXPECT_EQ(dialect.typeName({Kind::Timestamp, 0, 0}), c.timestamp);
+    EXPECT_EQ(dialect.typeName({Kind::Time, 0, 0}), c.time);
+    const auto literal = [&](Kind kind, std::string_view canonical) {
+        std::string out;
+        dialect.appendTypedLiteral(out, kind, canonical);
+        return out;
+    };
+    EXPECT_EQ(literal(Kind::Boolean, "1"), c.trueLiteral);
+    EXPECT_EQ(literal(Kind::Date, "2024-01-31"), c.dateLiteral);
+    EXPECT_EQ(literal(Kind::Timestamp, "2024-01-31 13:05:00.250"), c.timestampLiteral);
+    EXPECT_EQ(literal(Kind::Time, "13:05:00"), c.timeLiteral);
+    EXPECT_EQ(literal(Kind::Decimal, "-1080.19"), "-1080.19");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypedColumnsTest,
+    testing::Values(
+        TypedCase{DialectId::Sqlite, "INTEGER", "DECIMAL(12,2)", "BOOLEAN", "DATE", "TIMESTAMP", "TIME", "TRUE",
+                  "'2024-01-31'", "'2024-01-31 13:05:00.250'", "'13:05:00'"},
+        TypedCase{DialectId::Postgresql, "INTEGER", "NUMERIC(12,2)", "BOOLEAN", "DATE", "TIMESTAMP", "TIME", "TRUE",
+                  "DATE '2024-01-31'", "TIMESTAMP '2024-01-31 13:05:00.250'", "TIME '13:05:00'"},
+        TypedCase{DialectId::Mysql, "INTEGER", "DECIMAL(12,2)", "BOOLEAN", "DATE", "DATETIME(3)", "TIME(3)", "TRUE",
+                  "DATE '2024-01-31'", "TIMESTAMP '2024-01-31 13:05:00.250'", "TIME '13:05:00'"},
+        // "Data types (Transact-SQL)": bit, date, datetime2, time; no DATE '...' literal, and
+        // datetime2 reads ISO 8601 with a T whatever the language setting ("datetime2 (Transact-SQL)").
+        TypedCase{DialectId::Sqlserver, "int", "DECIMAL(12,2)", "bit", "DATE", "datetime2(3)", "time(3)", "1",
+                  "'2024-01-31'", "'2024-01-31T13:05:00.250'", "'13:05:00'"},
+        // "Data Types" (Oracle SQL Language Reference): no BOOLEAN before 23ai and no time of day,
+        // which an INTERVAL DAY TO SECOND holds.
+        TypedCase{DialectId::Oracle, "NUMBER(10)", "NUMBER(12,2)", "NUMBER(1)", "DATE", "TIMESTAMP(3)",
+                  "INTERVAL DAY(0) TO SECOND(3)", "1", "DATE '2024-01-31'", "TIMESTAMP '2024-01-31 13:05:00.250'",
+                  "INTERVAL '0 13:05:00' DAY TO SECOND(3)"}),
+    [](const testing::TestParamInfo<TypedCase>& info) { return std::string(dialectName(info.param.dialect)); });
+
 } // namespace
 } // namespace sw::sql

@@ -138,6 +138,30 @@ TEST(BuiltinFormatCode, GivesEnUsCodesAndGeneralForUnknownIds)
     EXPECT_EQ(sw::numfmt::builtinFormatCode(164), "General"); // first custom id: not built in
 }
 
+TEST(Renderer, TellsWhatAFormatShowsOfANumber)
+{
+    using Kind = sw::excel::FormatTraits::Kind;
+    const Renderer r;
+    const std::vector<std::pair<std::string, sw::excel::FormatTraits>> cases = {
+        {"General", {Kind::Number, false}},
+        {"#,##0.00_);[Red](#,##0.00)", {Kind::Number, false}},
+        {"00000", {Kind::Number, false}},
+        {"@", {Kind::Text, false}},
+        {"m/d/yyyy", {Kind::Date, false}},
+        {"[$-409]mmmm d, yyyy;@", {Kind::Date, false}},
+        {"m/d/yyyy h:mm", {Kind::DateTime, false}},
+        {"yyyy-mm-dd hh:mm:ss.000", {Kind::DateTime, true}},
+        {"h:mm AM/PM", {Kind::Time, false}},
+        {"mm:ss", {Kind::Time, false}}, // minutes, not months
+        {"[h]:mm:ss", {Kind::Elapsed, false}},
+        {"\"Day\" d", {Kind::Date, false}},
+        {"\"hh:mm\" 0", {Kind::Number, false}}, // letters in quotes are text
+        {"[Red][<0]0.0;m/d/yyyy", {Kind::Number, false}}, // the first section decides
+    };
+    for (const auto& [code, traits] : cases)
+        EXPECT_EQ(r.formatTraits(code), traits) << code;
+}
+
 TEST(Renderer, SameCodeGivesSameTextWhenCodesAlternate)
 {
     Renderer r;

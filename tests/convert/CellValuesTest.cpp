@@ -1,0 +1,143 @@
+#include "convert/CellValues.h"
+#include "convert/ColumnTypes.h"
+
+#include <gtest/gtest.h>
+
+namespace sw::convert {
+namespace {
+using excel::DateSystem;
+using Kind = excel::FormatTraits::Kind;
+using Type = sql::ColumnType::Kind;
+
+std::string isoOf(double serial, DateSystem dates = DateSystem::Date1900, bool subSeconds = false)
+{
+    const auto time = calendarTimeOf(serial, dates, subSeconds);
+    return time ? isoTimestamp(*time) : "none";
+}
+
+TEST(CellValuesTest, DaySerialsAsCalendarTimes)
+{
+    // The 1900 system counts a 29 February 1900 that never was: serials 1-59 are one day
+    // further on than from 61 on.
+    EXPECT_EQ(isoOf(1), "1900-01-01 00:00:00");
+    EXPECT_EQ(isoOf(59), "1900-02-28 00:00:00");
+    EXPECT_EQ(isoOf(60), "none");
+    EXPECT_EQ(isoOf(61), "1900-03-01 00:00:00");
+    EXPECT_EQ(isoOf(0), "none");
+    EXPECT_EQ(isoOf(-1), "none");
+    EXPECT_EQ(isoOf(45322.5), "2024-01-31 12:00:00");
+    EXPECT_EQ(isoOf(2958465.999988426), "9999-12-31 23:59:59");
+    EXPECT_EQ(isoOf(2958466), "none");
+    EXPECT_EQ(isoOf(0, DateSystem::Date1904), "1904-01-01 00:00:00");
+    EXPECT_EQ(isoOf(43860, DateSystem::Date1904), "2024-01-31 00:00:00");
+    // Rounded to the second unless the format shows fractions; a day's last half second carries.
+    EXPECT_EQ(isoOf(45322.25 + 0.25 / 86400), "2024-01-31 06:00:00");
+    EXPECT_EQ(isoOf(45322.25 + 0.25 / 86400, DateSystem::Date1900, true), "2024-01-31 06:00:00.250");
+    EXPECT_EQ(isoOf(45322.9999999), "2024-02-01 00:00:00");
+    EXPECT_EQ(isoDate(*calendarTimeOf(45322, DateSystem::Date1900, false)), "2024-01-31");
+}
+
+TEST(CellValuesTest, ShortestDecimals)
+{
+    const std::vector<std::pair<double, std::string>> cases = {
+        {0.1, "0.1"},          {1080.1875, "1080.1875"}, {-5, "-5"},        {1e15, "1000000000000000"},
+        {123456789012345680, "123456789012345680"},      {1e21, "1e+21"},  {1.5e-12, "1.5e-12"},
+        {0.000001, "0.000001"}, {0, "0"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(shortestDecimal(value), text) << value;
+    EXPECT_EQ(plainDecimal(1e21), "1000000000000000000000");
+    EXPECT_EQ(plainDecimal(1.5e-3), "0.0015");
+    EXPECT_EQ(decimalShape(1080.1875).integerDigits, 4);
+    EXPECT_EQ(decimalShape(1080.1875).fractionDigits, 4);
+    EXPECT_EQ(decimalShape(0.05).integerDigits, 0);
+    EXPECT_EQ(decimalShape(0.05).fractionDigits, 2);
+}
+
+TEST(CellValuesTest, TextOfACellInEachMode)
+{
+    const excel::Cell price{45322.5, "m/d/yyyy h:mm", "1/31/2024 12:00"};
+    const excel::FormatTraits dateTime{Kind::DateTime, false};
+    EXPECT_EQ(textOf(price, ValueMode::Displayed, dateTime, DateSystem::Date1900), "1/31/2024 12:00");
+    EXPECT_EQ(textOf(price, ValueMode::Raw, dateTime, DateSystem::Date1900), "45322.5");
+    EXPECT_EQ(textOf(price, ValueMode::Iso, dateTime, DateSystem::Date1900), "2024-01-31 12:00:00");
+    const excel::Cell time{0.375, "h:mm", "9:00"};
+    EXPECT_EQ(textOf(time, ValueMode::Iso, {Kind::Time, false}, DateSystem::Date1900), "09:00:00");
+    const excel::Cell leap{60.0, "m/d/yyyy", "2/29/1900"};
+    EXPECT_EQ(textOf(leap, ValueMode::Iso, {Kind::Date, false}, DateSystem::Date1900), "60");
+    EXPECT_EQ(textOf({true, "General", "TRUE"}, ValueMode::Raw, {}, DateSystem::Date1900), "TRUE");
+    EXPECT_EQ(textOf({excel::ErrorCode{"#N/A"}, "General", "#N/A"}, ValueMode::Raw, {}, DateSystem::Date1900), "#N/A");
+    EXPECT_EQ(textOf({0.125, "0.0%", "12.5%"}, ValueMode::Raw, {}, DateSystem::Date1900), "0.125");
+}
+
+// One cell of an inference case: what it stores, what its format shows, what it displays.
+struct InferCell {
+    excel::CellValue value;
+    Kind format = Kind::Number;
+    std::string text;
+};
+
+struct InferCase {
+    std::string rule;
+    std::vector<InferCell> cells;
+    sql::ColumnType expected;
+    DateSystem dates = DateSystem::Date1900;
+};
+
+class InferenceTest : public testing::TestWithParam<InferCase> {};
+
+TEST_P(InferenceTest, EveryCellDecides)
+{
+    ColumnInference column;
+    for (const InferCell& cell : GetParam().cells)
+        column.add({cell.value, "", cell.text}, {cell.format, false}, GetParam().dates);
+    EXPECT_EQ(column.type(sql::Dialect(sql::DialectId::Mysql)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, InferenceTest,
+    testing::Values(
+        InferCase{"whole_numbers", {{1.0, Kind::Number, "1"}, {-20.0, Kind::Number, "-20"}}, {Type::Integer, 0, 0}},
+        InferCase{"past_32_bits", {{1.0, Kind::Number, "1"}, {3e9, Kind::Number, "3000000000"}}, {Type::BigInt, 0, 0}},
+        InferCase{"at_2_to_53", {{9007199254740992.0, Kind::Number, "9.0072E+15"}}, {Type::BigInt, 0, 0}},
+        InferCase{"past_2_to_53", {{9007199254740994.0, Kind::Number, "9.0072E+15"}}, {Type::Decimal, 16, 0}},
+        InferCase{"leading_zeros", {{2134.0, Kind::Number, "02134"}, {90210.0, Kind::Number, "90210"}}, {}},
+        InferCase{"formatted_as_text", {{123.0, Kind::Text, "123"}}, {}},
+        InferCase{"decimals_sized_from_all",
+                  {{1080.19, Kind::Number, "$1,080.19"}, {0.125, Kind::Number, "12.5%"}, {7.0, Kind::Number, "7"}},
+                  {Type::Decimal, 7, 3}},
+        InferCase{"too_wide_for_decimal", {{1e300, Kind::Number, "1E+300"}, {0.5, Kind::Number, "0.5"}},
+                  {Type::Float, 0, 0}},
+        InferCase{"dates", {{45322.0, Kind::Date, "1/31/2024"}, {61.0, Kind::Date, "3/1/1900"}}, {Type::Date, 0, 0}},
+        InferCase{"date_holding_a_time", {{45322.0, Kind::Date, "1/31/2024"}, {45322.5, Kind::Date, "1/31/2024"}},
+                  {Type::Timestamp, 0, 0}},
+        InferCase{"date_times", {{45322.5, Kind::DateTime, "1/31/2024 12:00"}}, {Type::Timestamp, 0, 0}},
+        InferCase{"times_of_day", {{0.375, Kind::Time, "9:00"}, {0.0, Kind::Time, "0:00"}}, {Type::Time, 0, 0}},
+        InferCase{"elapsed_past_a_day", {{0.5, Kind::Elapsed, "12:00"}, {1.5, Kind::Elapsed, "36:00"}}, {}},
+        InferCase{"leap_day_1900", {{45322.0, Kind::Date, "1/31/2024"}, {60.0, Kind::Date, "2/29/1900"}}, {}},
+        InferCase{"negative_date", {{-1.0, Kind::Date, "########"}}, {}},
+        InferCase{"date_1904", {{0.0, Kind::Date, "1/1/1904"}}, {Type::Date, 0, 0}, DateSystem::Date1904},
+        InferCase{"booleans", {{true, Kind::Number, "TRUE"}, {false, Kind::Number, "FALSE"}}, {Type::Boolean, 0, 0}},
+        InferCase{"numbers_and_booleans", {{1.0, Kind::Number, "1"}, {true, Kind::Number, "TRUE"}}, {}},
+        InferCase{"one_text_keeps_text", {{1.0, Kind::Number, "1"}, {std::string("a"), Kind::Number, "a"}}, {}},
+        InferCase{"error_cell", {{1.0, Kind::Number, "1"}, {excel::ErrorCode{"#N/A"}, Kind::Number, "#N/A"}}, {}},
+        InferCase{"no_cells", {}, {}}),
+    [](const testing::TestParamInfo<InferCase>& info) { return info.param.rule; });
+
+TEST(TypedValueTest, CanonicalTexts)
+{
+    const auto value = [](excel::CellValue v, Type type, Kind format = Kind::Number, bool sub = false) {
+        return typedValue({v, "", ""}, type, {format, sub}, DateSystem::Date1900);
+    };
+    EXPECT_EQ(value(3e9, Type::BigInt), "3000000000");
+    EXPECT_EQ(value(1080.19, Type::Decimal), "1080.19");
+    EXPECT_EQ(value(1e21, Type::Decimal), "1000000000000000000000");
+    EXPECT_EQ(value(1e300, Type::Float), "1e+300");
+    EXPECT_EQ(value(true, Type::Boolean), "1");
+    EXPECT_EQ(value(45322.0, Type::Timestamp, Kind::Date), "2024-01-31 00:00:00");
+    EXPECT_EQ(value(45322.75 + 0.5 / 86400, Type::Timestamp, Kind::DateTime, true), "2024-01-31 18:00:00.500");
+    EXPECT_EQ(value(0.999988425925926, Type::Time, Kind::Time), "23:59:59");
+}
+
+} // namespace
+} // namespace sw::convert
