@@ -187,7 +187,8 @@ DecimalShape decimalShape(double value)
     return {d.exponent >= 0 ? d.exponent + 1 : 0, std::max(0, n - 1 - d.exponent)};
 }
 
-std::string textOf(const excel::Cell& cell, ValueMode mode, excel::FormatTraits traits, excel::DateSystem dates)
+std::string textOf(const excel::Cell& cell, ValueMode mode, excel::FormatTraits traits,
+                   excel::DateSystem dates)
 {
     using Kind = excel::FormatTraits::Kind;
     if (mode == ValueMode::Displayed)
@@ -202,8 +203,8 @@ std::string textOf(const excel::Cell& cell, ValueMode mode, excel::FormatTraits 
     if (number == nullptr)
         return {};
     if (mode == ValueMode::Iso) {
-        const bool timeOfDay = (traits.kind == Kind::Time || traits.kind == Kind::Elapsed) && *number >= 0 &&
-                               *number < 1;
+        const bool timeOfDay =
+            (traits.kind == Kind::Time || traits.kind == Kind::Elapsed) && *number >= 0 && *number < 1;
         if (timeOfDay) {
             CalendarTime time;
             time.millisecond = millisecondsOf(*number, traits.subSeconds);
@@ -211,7 +212,8 @@ std::string textOf(const excel::Cell& cell, ValueMode mode, excel::FormatTraits 
                 return isoTime(time);
         } else if (traits.kind == Kind::Date || traits.kind == Kind::DateTime || traits.kind == Kind::Time) {
             if (const auto time = calendarTimeOf(*number, dates, traits.subSeconds))
-                return traits.kind == Kind::Date && time->millisecond == 0 ? isoDate(*time) : isoTimestamp(*time);
+                return traits.kind == Kind::Date && time->millisecond == 0 ? isoDate(*time)
+                                                                           : isoTimestamp(*time);
         }
     }
     return shortestDecimal(*number);

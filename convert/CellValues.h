@@ -23,7 +23,8 @@ struct CalendarTime {
 // unless `subSeconds`). Nullopt for a serial that is no real day: negative, 0 in the 1900
 // system ("January 0"), 60 there (the 29 February 1900 that never was), past 9999-12-31.
 //   calendarTimeOf(45322.5, DateSystem::Date1900, false) == {2024, 1, 31, 43'200'000}
-[[nodiscard]] std::optional<CalendarTime> calendarTimeOf(double serial, excel::DateSystem dates, bool subSeconds);
+[[nodiscard]] std::optional<CalendarTime> calendarTimeOf(double serial, excel::DateSystem dates,
+                                                         bool subSeconds);
 
 // "2024-01-31"; "2024-01-31 12:00:00", with ".250" when there are milliseconds; "12:00:00".
 [[nodiscard]] std::string isoDate(const CalendarTime& time);

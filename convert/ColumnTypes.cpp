@@ -58,7 +58,8 @@ ColumnInference::Seen ColumnInference::classify(const excel::Cell& cell, excel::
         if (timeOfDay(value, traits.subSeconds) >= 0)
             return Time;
         // A time format over a number of days: a moment when it is a real day.
-        return traits.kind == Kind::Time && calendarTimeOf(value, dates, traits.subSeconds) ? Timestamp : Text;
+        return traits.kind == Kind::Time && calendarTimeOf(value, dates, traits.subSeconds) ? Timestamp
+                                                                                            : Text;
     }
     if (showsLeadingZeros(cell.text))
         return Text;

@@ -29,8 +29,17 @@ public:
     [[nodiscard]] sql::ColumnType type(const sql::Dialect& dialect) const;
 
 private:
-    enum Seen : unsigned { Text = 1, Integer = 2, Decimal = 4, Boolean = 8, Date = 16, Timestamp = 32, Time = 64 };
-    [[nodiscard]] static Seen classify(const excel::Cell& cell, excel::FormatTraits traits, excel::DateSystem dates);
+    enum Seen : unsigned {
+        Text = 1,
+        Integer = 2,
+        Decimal = 4,
+        Boolean = 8,
+        Date = 16,
+        Timestamp = 32,
+        Time = 64
+    };
+    [[nodiscard]] static Seen classify(const excel::Cell& cell, excel::FormatTraits traits,
+                                       excel::DateSystem dates);
 
     unsigned m_seen = 0;
     double m_largestWhole = 0; // magnitude of the largest whole number
@@ -40,7 +49,7 @@ private:
 
 // The canonical text (see sql::ColumnType) of a non-empty cell in a column of a type that
 // ColumnInference chose from it.
-[[nodiscard]] std::string typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::FormatTraits traits,
-                                     excel::DateSystem dates);
+[[nodiscard]] std::string typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind,
+                                     excel::FormatTraits traits, excel::DateSystem dates);
 
 } // namespace sw::convert

@@ -40,9 +40,15 @@ TEST(CellValuesTest, DaySerialsAsCalendarTimes)
 TEST(CellValuesTest, ShortestDecimals)
 {
     const std::vector<std::pair<double, std::string>> cases = {
-        {0.1, "0.1"},          {1080.1875, "1080.1875"}, {-5, "-5"},        {1e15, "1000000000000000"},
-        {123456789012345680, "123456789012345680"},      {1e21, "1e+21"},  {1.5e-12, "1.5e-12"},
-        {0.000001, "0.000001"}, {0, "0"},
+        {0.1, "0.1"},
+        {1080.1875, "1080.1875"},
+        {-5, "-5"},
+        {1e15, "1000000000000000"},
+        {123456789012345680, "123456789012345680"},
+        {1e21, "1e+21"},
+        {1.5e-12, "1.5e-12"},
+        {0.000001, "0.000001"},
+        {0, "0"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(shortestDecimal(value), text) << value;
@@ -66,7 +72,8 @@ TEST(CellValuesTest, TextOfACellInEachMode)
     const excel::Cell leap{60.0, "m/d/yyyy", "2/29/1900"};
     EXPECT_EQ(textOf(leap, ValueMode::Iso, {Kind::Date, false}, DateSystem::Date1900), "60");
     EXPECT_EQ(textOf({true, "General", "TRUE"}, ValueMode::Raw, {}, DateSystem::Date1900), "TRUE");
-    EXPECT_EQ(textOf({excel::ErrorCode{"#N/A"}, "General", "#N/A"}, ValueMode::Raw, {}, DateSystem::Date1900), "#N/A");
+    EXPECT_EQ(textOf({excel::ErrorCode{"#N/A"}, "General", "#N/A"}, ValueMode::Raw, {}, DateSystem::Date1900),
+              "#N/A");
     EXPECT_EQ(textOf({0.125, "0.0%", "12.5%"}, ValueMode::Raw, {}, DateSystem::Date1900), "0.125");
 }
 
@@ -97,30 +104,43 @@ TEST_P(InferenceTest, EveryCellDecides)
 INSTANTIATE_TEST_SUITE_P(
     Rules, InferenceTest,
     testing::Values(
-        InferCase{"whole_numbers", {{1.0, Kind::Number, "1"}, {-20.0, Kind::Number, "-20"}}, {Type::Integer, 0, 0}},
-        InferCase{"past_32_bits", {{1.0, Kind::Number, "1"}, {3e9, Kind::Number, "3000000000"}}, {Type::BigInt, 0, 0}},
+        InferCase{
+            "whole_numbers", {{1.0, Kind::Number, "1"}, {-20.0, Kind::Number, "-20"}}, {Type::Integer, 0, 0}},
+        InferCase{"past_32_bits",
+                  {{1.0, Kind::Number, "1"}, {3e9, Kind::Number, "3000000000"}},
+                  {Type::BigInt, 0, 0}},
         InferCase{"at_2_to_53", {{9007199254740992.0, Kind::Number, "9.0072E+15"}}, {Type::BigInt, 0, 0}},
         InferCase{"past_2_to_53", {{9007199254740994.0, Kind::Number, "9.0072E+15"}}, {Type::Decimal, 16, 0}},
         InferCase{"leading_zeros", {{2134.0, Kind::Number, "02134"}, {90210.0, Kind::Number, "90210"}}, {}},
         InferCase{"formatted_as_text", {{123.0, Kind::Text, "123"}}, {}},
-        InferCase{"decimals_sized_from_all",
-                  {{1080.19, Kind::Number, "$1,080.19"}, {0.125, Kind::Number, "12.5%"}, {7.0, Kind::Number, "7"}},
-                  {Type::Decimal, 7, 3}},
-        InferCase{"too_wide_for_decimal", {{1e300, Kind::Number, "1E+300"}, {0.5, Kind::Number, "0.5"}},
+        InferCase{
+            "decimals_sized_from_all",
+            {{1080.19, Kind::Number, "$1,080.19"}, {0.125, Kind::Number, "12.5%"}, {7.0, Kind::Number, "7"}},
+            {Type::Decimal, 7, 3}},
+        InferCase{"too_wide_for_decimal",
+                  {{1e300, Kind::Number, "1E+300"}, {0.5, Kind::Number, "0.5"}},
                   {Type::Float, 0, 0}},
-        InferCase{"dates", {{45322.0, Kind::Date, "1/31/2024"}, {61.0, Kind::Date, "3/1/1900"}}, {Type::Date, 0, 0}},
-        InferCase{"date_holding_a_time", {{45322.0, Kind::Date, "1/31/2024"}, {45322.5, Kind::Date, "1/31/2024"}},
+        InferCase{"dates",
+                  {{45322.0, Kind::Date, "1/31/2024"}, {61.0, Kind::Date, "3/1/1900"}},
+                  {Type::Date, 0, 0}},
+        InferCase{"date_holding_a_time",
+                  {{45322.0, Kind::Date, "1/31/2024"}, {45322.5, Kind::Date, "1/31/2024"}},
                   {Type::Timestamp, 0, 0}},
         InferCase{"date_times", {{45322.5, Kind::DateTime, "1/31/2024 12:00"}}, {Type::Timestamp, 0, 0}},
-        InferCase{"times_of_day", {{0.375, Kind::Time, "9:00"}, {0.0, Kind::Time, "0:00"}}, {Type::Time, 0, 0}},
+        InferCase{
+            "times_of_day", {{0.375, Kind::Time, "9:00"}, {0.0, Kind::Time, "0:00"}}, {Type::Time, 0, 0}},
         InferCase{"elapsed_past_a_day", {{0.5, Kind::Elapsed, "12:00"}, {1.5, Kind::Elapsed, "36:00"}}, {}},
         InferCase{"leap_day_1900", {{45322.0, Kind::Date, "1/31/2024"}, {60.0, Kind::Date, "2/29/1900"}}, {}},
         InferCase{"negative_date", {{-1.0, Kind::Date, "########"}}, {}},
         InferCase{"date_1904", {{0.0, Kind::Date, "1/1/1904"}}, {Type::Date, 0, 0}, DateSystem::Date1904},
-        InferCase{"booleans", {{true, Kind::Number, "TRUE"}, {false, Kind::Number, "FALSE"}}, {Type::Boolean, 0, 0}},
+        InferCase{"booleans",
+                  {{true, Kind::Number, "TRUE"}, {false, Kind::Number, "FALSE"}},
+                  {Type::Boolean, 0, 0}},
         InferCase{"numbers_and_booleans", {{1.0, Kind::Number, "1"}, {true, Kind::Number, "TRUE"}}, {}},
-        InferCase{"one_text_keeps_text", {{1.0, Kind::Number, "1"}, {std::string("a"), Kind::Number, "a"}}, {}},
-        InferCase{"error_cell", {{1.0, Kind::Number, "1"}, {excel::ErrorCode{"#N/A"}, Kind::Number, "#N/A"}}, {}},
+        InferCase{
+            "one_text_keeps_text", {{1.0, Kind::Number, "1"}, {std::string("a"), Kind::Number, "a"}}, {}},
+        InferCase{
+            "error_cell", {{1.0, Kind::Number, "1"}, {excel::ErrorCode{"#N/A"}, Kind::Number, "#N/A"}}, {}},
         InferCase{"no_cells", {}, {}}),
     [](const testing::TestParamInfo<InferCase>& info) { return info.param.rule; });
 
@@ -135,7 +155,8 @@ TEST(TypedValueTest, CanonicalTexts)
     EXPECT_EQ(value(1e300, Type::Float), "1e+300");
     EXPECT_EQ(value(true, Type::Boolean), "1");
     EXPECT_EQ(value(45322.0, Type::Timestamp, Kind::Date), "2024-01-31 00:00:00");
-    EXPECT_EQ(value(45322.75 + 0.5 / 86400, Type::Timestamp, Kind::DateTime, true), "2024-01-31 18:00:00.500");
+    EXPECT_EQ(value(45322.75 + 0.5 / 86400, Type::Timestamp, Kind::DateTime, true),
+              "2024-01-31 18:00:00.500");
     EXPECT_EQ(value(0.999988425925926, Type::Time, Kind::Time), "23:59:59");
 }
 

@@ -180,7 +180,7 @@ void SqliteDatabase::execute(const std::string& sql)
     }
 }
 
-Tables SqliteDatabase::tables(const std::optional<std::string>& nullAs)
+Tables SqliteDatabase::tables(const std::optional<std::string>& nullAs, bool numbersAsText)
 {
     std::vector<std::string> names;
     {
@@ -208,7 +208,7 @@ Tables SqliteDatabase::tables(const std::optional<std::string>& nullAs)
                     row.push_back(*nullAs);
                     continue;
                 }
-                if (sqlite3_column_type(statement, c) != SQLITE_TEXT) {
+                if (sqlite3_column_type(statement, c) != SQLITE_TEXT && !numbersAsText) {
                     sqlite3_finalize(statement);
                     throw DatabaseError("table " + name + " holds a value that is not text in row " +
                                         std::to_string(table.rows.size()) + ", field " + std::to_string(c + 1));

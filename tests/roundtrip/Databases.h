@@ -40,8 +40,10 @@ public:
     // Runs every statement of `sql` in order; throws DatabaseError naming the statement that failed.
     void execute(const std::string& sql);
 
-    // Every table with its fields and rows (in rowid order). A NULL value throws DatabaseError.
-    [[nodiscard]] Tables tables(const std::optional<std::string>& nullAs = std::nullopt);
+    // Every table with its fields and rows (in rowid order). A value SQLite keeps as a number
+    // throws DatabaseError, unless `numbersAsText` (typed columns), which reads it as SQLite
+    // writes it.
+    [[nodiscard]] Tables tables(const std::optional<std::string>& nullAs = std::nullopt, bool numbersAsText = false);
 
 private:
     sqlite3* m_db = nullptr;

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <tuple>
+#include <type_traits>
 
 namespace sw::roundtrip {
 namespace {
@@ -37,6 +38,8 @@ public:
     virtual ~Loaded() = default;
     virtual void execute(const std::string& sql) = 0;
     [[nodiscard]] virtual Tables tables(const std::optional<std::string>& nullAs = std::nullopt) = 0;
+    // The tables with numbers, dates and times read as the database writes them as text.
+    [[nodiscard]] virtual Tables typedTables(const std::string& nullAs) = 0;
 };
 
 template <class Database> class LoadedDatabase final : public Loaded {
@@ -44,6 +47,13 @@ public:
     template <class... Arguments> explicit LoadedDatabase(Arguments&&... arguments) : m_db(arguments...) {}
     void execute(const std::string& sql) override { m_db.execute(sql); }
     Tables tables(const std::optional<std::string>& nullAs) override { return m_db.tables(nullAs); }
+    Tables typedTables(const std::string& nullAs) override
+    {
+        if constexpr (std::is_same_v<Database, SqliteDatabase>)
+            return m_db.tables(nullAs, true);
+        else
+            return m_db.tables(nullAs);
+    }
 
 private:
     Database m_db;
@@ -260,6 +270,203 @@ TEST_P(TableOptionsRoundTripTest, HeaderNamesAndNullsComeBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TableOptionsRoundTripTest,
+                         testing::Values(Engine::Sqlite, Engine::Postgresql, Engine::Mariadb),
+                         [](const testing::TestParamInfo<Engine>& info) { return engineName(info.param); });
+
+// A cell of the typed workbook: its XML, and how its value reads back from the database.
+struct TypedCell {
+    std::string xml;      // the <c> element without its reference
+    std::string expected; // as read back; kNull for NULL
+};
+
+constexpr const char* kNull = "<NULL>";
+
+TypedCell number(const std::string& value, int style, std::string expected)
+{
+    return {" s=\"" + std::to_string(style) + "\"><v>" + value + "</v></c>", std::move(expected)};
+}
+TypedCell text(const std::string& value)
+{
+    return {" t=\"inlineStr\"><is><t>" + value + "</t></is></c>", value};
+}
+TypedCell boolean(bool value)
+{
+    return {" t=\"b\"><v>" + std::string(value ? "1" : "0") + "</v></c>", value ? "1" : "0"};
+}
+TypedCell error(const std::string& code)
+{
+    return {" t=\"e\"><v>" + code + "</v></c>", code};
+}
+TypedCell none()
+{
+    return {"", kNull};
+}
+
+// Number formats of the typed workbook, by style index: 0 General, 1 m/d/yyyy, 2 a date-time to
+// the millisecond, 3 h:mm:ss, 4 five digits with leading zeros, 5 text (@), 6 #,##0.00.
+const std::string kTypedStyles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts count=\"4\">"
+    "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd hh:mm:ss.000\"/><numFmt numFmtId=\"165\" "
+    "formatCode=\"h:mm:ss\"/>"
+    "<numFmt numFmtId=\"166\" formatCode=\"00000\"/><numFmt numFmtId=\"167\" "
+    "formatCode=\"#,##0.00\"/></numFmts>"
+    "<cellXfs count=\"7\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/>"
+    "<xf numFmtId=\"164\" applyNumberFormat=\"1\"/><xf numFmtId=\"165\" applyNumberFormat=\"1\"/>"
+    "<xf numFmtId=\"166\" applyNumberFormat=\"1\"/><xf numFmtId=\"49\" applyNumberFormat=\"1\"/>"
+    "<xf numFmtId=\"167\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+
+// How a column's values are compared: as texts, as doubles, as times whose fraction of a
+// second may come back with trailing zeros, as booleans that may come back as t and f.
+enum class Compare { Text, Double, Clock, Boolean };
+
+std::string normalized(std::string value, Compare how)
+{
+    if (value == kNull)
+        return value;
+    if (how == Compare::Double) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.17g", std::strtod(value.c_str(), nullptr));
+        return buffer;
+    }
+    if (how == Compare::Clock && value.find('.') != std::string::npos) {
+        while (value.back() == '0')
+            value.pop_back();
+        if (value.back() == '.')
+            value.pop_back();
+    }
+    if (how == Compare::Boolean && (value == "t" || value == "f"))
+        return value == "t" ? "1" : "0";
+    return value;
+}
+
+struct TypedColumn {
+    std::string header;
+    Compare how;
+    std::vector<TypedCell> cells;
+};
+
+// Each column is one rule of the type inference; every value must come back as the cell holds it.
+std::vector<TypedColumn> typedColumns()
+{
+    return {
+        {"id", Compare::Text, {number("1", 0, "1"), number("2", 0, "2"), number("-3", 0, "-3")}},
+        {"big",
+         Compare::Text,
+         {number("3000000000", 0, "3000000000"), number("9007199254740992", 0, "9007199254740992"),
+          number("-5", 0, "-5")}},
+        {"price",
+         Compare::Double,
+         {number("1080.19", 6, "1080.19"), number("0.1", 6, "0.1"),
+          number("12345678.125", 6, "12345678.125")}},
+        {"day",
+         Compare::Text,
+         {number("45322", 1, "2024-01-31"), number("61", 1, "1900-03-01"), number("1", 1, "1900-01-01")}},
+        {"moment",
+         Compare::Clock,
+         {number("45322.5", 2, "2024-01-31 12:00:00"),
+          number("45322.250002893519", 2, "2024-01-31 06:00:00.25"),
+          number("45322", 2, "2024-01-31 00:00:00")}},
+        {"clock",
+         Compare::Clock,
+         {number("0.375", 3, "09:00:00"), number("0.999988425925926", 3, "23:59:59"),
+          number("0", 3, "00:00:00")}},
+        {"zip",
+         Compare::Text,
+         {number("2134", 4, "02134"), number("90210", 4, "90210"), number("501", 4, "00501")}},
+        {"flag", Compare::Boolean, {boolean(true), boolean(false), boolean(true)}},
+        {"mixed", Compare::Text, {number("1", 0, "1"), text("a"), number("2", 0, "2")}},
+        {"as text", Compare::Text, {number("123", 5, "123"), number("7", 5, "7"), number("0.5", 5, "0.5")}},
+        {"leap day",
+         Compare::Text,
+         {number("45322", 1, "1/31/2024"), number("60", 1, "2/29/1900"), number("1", 1, "1/1/1900")}},
+        {"sparse", Compare::Text, {number("5", 0, "5"), none(), {text("N/A").xml, kNull}}},
+        {"huge",
+         Compare::Double,
+         {number("1E+300", 0, "1e300"), number("1.5", 0, "1.5"), number("-2.5E-300", 0, "-2.5e-300")}},
+        {"error", Compare::Text, {error("#N/A"), number("1", 0, "1"), text("x")}},
+    };
+}
+
+class TypedRoundTripTest : public testing::TestWithParam<Engine> {};
+
+TEST_P(TypedRoundTripTest, EveryValueComesBackAsTheCellHoldsIt)
+{
+    const Engine engine = GetParam();
+    std::unique_ptr<Loaded> db = open(engine, schemaName("typed"));
+    if (!db)
+        GTEST_SKIP() << "no " << engineName(engine) << " server: tools/test.sh starts one for the tests";
+    const std::vector<TypedColumn> columns = typedColumns();
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (size_t r = 0; r <= columns.front().cells.size(); ++r) {
+        xml += "<row r=\"" + std::to_string(r + 1) + "\">";
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const std::string ref = columnLetters(c + 1) + std::to_string(r + 1);
+            const std::string cell = r == 0 ? text(columns[c].header).xml : columns[c].cells[r - 1].xml;
+            if (!cell.empty())
+                xml += "<c r=\"" + ref + "\"" + cell;
+        }
+        xml += "</row>";
+    }
+    xml += "</sheetData></worksheet>";
+    const WorkDir dir;
+    const std::string path = (dir.path() / "typed.xlsx").string();
+    writeXlsx(path, {{"Typed", xml}}, {kTypedStyles, false});
+
+    const std::string sql = convert({path}, {"--dialect", dialectOf(engine), "--scope", "active", "--header",
+                                             "--types", "infer", "--null", "N/A", "--rows-per-insert", "2"});
+    keepSql(dir, sql);
+    try {
+        db->execute(sql);
+        const Tables tables = db->typedTables(kNull);
+        ASSERT_EQ(tables.size(), 1U);
+        const Table& table = tables.begin()->second;
+        ASSERT_EQ(table.fields.size(), columns.size());
+        ASSERT_EQ(table.rows.size(), columns.front().cells.size());
+        // The rows in their order of id, which comes back exact.
+        std::vector<std::vector<std::string>> rows = table.rows;
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& a, const auto& b) { return std::stol(a[0]) < std::stol(b[0]); });
+        const std::vector<size_t> order = {2, 0, 1}; // ids -3, 1, 2
+        for (size_t c = 0; c < columns.size(); ++c) {
+            EXPECT_EQ(table.fields[c], columns[c].header);
+            for (size_t r = 0; r < order.size(); ++r) {
+                const std::string& expected = columns[c].cells[order[r]].expected;
+                EXPECT_EQ(normalized(rows[r][c], columns[c].how), normalized(expected, columns[c].how))
+                    << "column " << columns[c].header << ", id " << rows[r][0];
+            }
+        }
+    } catch (const DatabaseError& error) {
+        FAIL() << engineName(engine) << ": " << error.what();
+    }
+}
+
+// The 1904 date system: serial 0 is the first of January 1904.
+TEST(TypedRoundTripTest1904, DaysCountFrom1904)
+{
+    const WorkDir dir;
+    const std::string path = (dir.path() / "mac.xlsx").string();
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>43860</v></c></row></sheetData></worksheet>";
+    writeXlsx(path, {{"Mac", xml}}, {kTypedStyles, true});
+    const std::string sql = convert({path}, {"--dialect", "sqlite", "--scope", "active", "--types", "infer"});
+    SqliteDatabase db;
+    try {
+        db.execute(sql);
+        Tables expected;
+        expected["Table1"] = {{"fld1"}, {{"1904-01-01"}, {"2024-01-31"}}};
+        expectSameTables(expected, db.tables(kNull, true));
+    } catch (const DatabaseError& error) {
+        FAIL() << "SQLite: " << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TypedRoundTripTest,
                          testing::Values(Engine::Sqlite, Engine::Postgresql, Engine::Mariadb),
                          [](const testing::TestParamInfo<Engine>& info) { return engineName(info.param); });
 

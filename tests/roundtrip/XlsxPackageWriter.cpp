@@ -111,7 +111,7 @@ std::string xstring(const std::string& text, std::mt19937_64& random)
     return out;
 }
 
-void writeXlsx(const std::filesystem::path& path, const std::vector<SheetPart>& sheets)
+void writeXlsx(const std::filesystem::path& path, const std::vector<SheetPart>& sheets, const PackageExtras& extras)
 {
     std::string types = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
                         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -121,7 +121,8 @@ void writeXlsx(const std::filesystem::path& path, const std::vector<SheetPart>& 
                         "<Override PartName=\"/xl/workbook.xml\" "
                         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
     std::string workbook = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-                           "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelationships + "\"><sheets>";
+                           "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelationships + "\">" +
+                           (extras.date1904 ? "<workbookPr date1904=\"1\"/>" : "") + "<sheets>";
     std::string workbookRels = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
                                "<Relationships xmlns=\"" + kPackageRelationships + "\">";
     for (size_t i = 0; i < sheets.size(); ++i) {
@@ -131,6 +132,12 @@ void writeXlsx(const std::filesystem::path& path, const std::vector<SheetPart>& 
         workbook += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + number + "\" r:id=\"rId" + number + "\"/>";
         workbookRels += "<Relationship Id=\"rId" + number + "\" Type=\"" + kRelationships +
                         "/worksheet\" Target=\"worksheets/sheet" + number + ".xml\"/>";
+    }
+    if (!extras.stylesXml.empty()) {
+        types += "<Override PartName=\"/xl/styles.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+        workbookRels += "<Relationship Id=\"rIdStyles\" Type=\"" + std::string(kRelationships) +
+                        "/styles\" Target=\"styles.xml\"/>";
     }
     types += "</Types>";
     workbook += "</sheets></workbook>";
@@ -151,6 +158,8 @@ void writeXlsx(const std::filesystem::path& path, const std::vector<SheetPart>& 
         addPart(archive, "xl/_rels/workbook.xml.rels", workbookRels);
         for (size_t i = 0; i < sheets.size(); ++i)
             addPart(archive, "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", sheets[i].xml);
+        if (!extras.stylesXml.empty())
+            addPart(archive, "xl/styles.xml", extras.stylesXml);
     } catch (...) {
         zip_discard(archive);
         throw;

@@ -18,10 +18,18 @@ struct SheetPart {
     std::string xml;
 };
 
+// What a package may hold besides its sheets: a styles part (ECMA-376-1, 18.8) for cells with
+// number formats, and the 1904 date system (18.2.28, workbookPr date1904).
+struct PackageExtras {
+    std::string stylesXml; // empty: no styles part
+    bool date1904 = false;
+};
+
 // Writes the package: [Content_Types].xml, _rels/.rels, xl/workbook.xml,
-// xl/_rels/workbook.xml.rels and xl/worksheets/sheetN.xml. Throws std::runtime_error when the
-// file cannot be written.
-void writeXlsx(const std::filesystem::path& path, const std::vector<SheetPart>& sheets);
+// xl/_rels/workbook.xml.rels and xl/worksheets/sheetN.xml (and xl/styles.xml when given).
+// Throws std::runtime_error when the file cannot be written.
+void writeXlsx(const std::filesystem::path& path, const std::vector<SheetPart>& sheets,
+               const PackageExtras& extras = {});
 
 // Writes a workbook model. Cell texts become inline strings; `random` picks among the
 // equivalent ways of escaping a character, so every way gets read.
