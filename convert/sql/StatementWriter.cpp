@@ -11,7 +11,12 @@ constexpr std::string_view kDefaultTableName = "Table1";
 
 std::string quoteForMessage(std::string_view name)
 {
-    return "\"" + std::string(name) + "\"";
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '"';
+    quoted += name;
+    quoted += '"';
+    return quoted;
 }
 
 } // namespace
