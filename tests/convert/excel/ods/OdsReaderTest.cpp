@@ -175,16 +175,17 @@ TEST_F(OdsReaderTest, TypedValuesBesideTheTextAsStored)
         std::string attributes;
         std::string text;
         excel::CellValue value;
+        std::string format = "General"; // what the value type tells of the number
     };
     const std::vector<Case> cases = {
         {"float", "office:value-type=\"float\" office:value=\"1234.5\"", "1,234.50", 1234.5},
         {"percentage", "office:value-type=\"percentage\" office:value=\"0.125\"", "12.5%", 0.125},
         {"currency", "office:value-type=\"currency\" office:currency=\"EUR\" office:value=\"-3\"", "-3.00 \xE2\x82\xAC",
          -3.0},
-        {"date", "office:value-type=\"date\" office:date-value=\"2024-02-29\"", "02/29/24", 45351.0},
+        {"date", "office:value-type=\"date\" office:date-value=\"2024-02-29\"", "02/29/24", 45351.0, "yyyy-mm-dd"},
         {"date and time", "office:value-type=\"date\" office:date-value=\"2024-02-29T18:00:00\"", "2024-02-29 18:00",
-         45351.75},
-        {"time", "office:value-type=\"time\" office:time-value=\"PT36H00M00S\"", "36:00:00", 1.5},
+         45351.75, "yyyy-mm-dd hh:mm:ss"},
+        {"time", "office:value-type=\"time\" office:time-value=\"PT36H00M00S\"", "36:00:00", 1.5, "[h]:mm:ss"},
         {"boolean", "office:value-type=\"boolean\" office:boolean-value=\"true\"", "TRUE", true},
         {"string value beside the text", "office:value-type=\"string\" office:string-value=\"inner\"", "shown",
          std::string("inner")},
@@ -199,7 +200,7 @@ TEST_F(OdsReaderTest, TypedValuesBesideTheTextAsStored)
         const excel::Cell cell = book->ActiveSheet().cell(1, 1);
         EXPECT_EQ(cell.text, c.text) << c.what;
         EXPECT_EQ(cell.value, c.value) << c.what;
-        EXPECT_EQ(cell.numberFormat, "General") << c.what;
+        EXPECT_EQ(cell.numberFormat, c.format) << c.what;
     }
 }
 
