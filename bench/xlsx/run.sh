@@ -4,7 +4,8 @@
 # and the converter's peak memory. Builds Release first; each figure is the best of RUNS runs
 # (default 3), printed with the load average at the time. The same workbook is also converted
 # with --dialect postgresql, one row per INSERT and 500 rows per INSERT, whose times should stay
-# within 10% of the default lines.
+# within 10% of the default lines, and with --header --types infer (every column's type from all
+# its cells), which should cost at most 30% more than the all-text lines, in at most 64 MiB more.
 #
 #   bench/xlsx/run.sh            # all sizes
 #   bench/xlsx/run.sh 200000     # chosen sizes
@@ -46,7 +47,8 @@ best() {
   echo "$best_wall"
 }
 
-printf '%-9s %10s %10s %7s %12s %8s %8s  %s\n' rows floor_s convert_s ratio peak_MiB pg_s pg500_s load
+printf '%-9s %10s %10s %7s %12s %8s %8s %8s %10s  %s\n' rows floor_s convert_s ratio peak_MiB pg_s pg500_s \
+  infer_s infer_MiB load
 for rows in $sizes; do
   book="$work/bench-$rows.xlsx"
   "$tools/sw_xlsx_make_workbook" "$rows" "$book"
@@ -55,8 +57,11 @@ for rows in $sizes; do
   peak=$(cat "$work/peak")
   postgres=$(best "$cli" --dialect postgresql -o "$work/out.sql" "$book")
   postgres500=$(best "$cli" --dialect postgresql --rows-per-insert 500 -o "$work/out.sql" "$book")
+  infer=$(best "$cli" --dialect postgresql --header --types infer -o "$work/out.sql" "$book")
+  inferPeak=$(cat "$work/peak")
   load=$(cut -d' ' -f1-3 /proc/loadavg)
-  printf '%-9s %10s %10s %7s %12s %8s %8s  %s\n' "$rows" "$floor" "$convert" \
-    "$(echo "scale=2; $convert / $floor" | bc)" "$(echo "scale=1; $peak / 1024" | bc)" "$postgres" "$postgres500" "$load"
+  printf '%-9s %10s %10s %7s %12s %8s %8s %8s %10s  %s\n' "$rows" "$floor" "$convert" \
+    "$(echo "scale=2; $convert / $floor" | bc)" "$(echo "scale=1; $peak / 1024" | bc)" "$postgres" "$postgres500" \
+    "$infer" "$(echo "scale=1; $inferPeak / 1024" | bc)" "$load"
   rm -f "$book" "$work/out.sql"
 done
