@@ -83,6 +83,25 @@ std::string XlsxWorksheet::cellText(int32_t row, int32_t column) const
     return text;
 }
 
+void XlsxWorksheet::rowCells(int32_t row, int32_t firstColumn, int32_t lastColumn,
+                             std::vector<excel::Cell>& cells) const
+{
+    load();
+    excel::common::clearRowCells(cells, firstColumn, lastColumn);
+    CellStore::RowCursor cursor = m_cells->row(row);
+    StoredCell stored;
+    while (cursor.next(stored)) {
+        if (stored.column > lastColumn)
+            break;
+        if (stored.column < firstColumn)
+            continue;
+        excel::Cell& cell = cells[static_cast<size_t>(stored.column - firstColumn)];
+        cell.value = value(stored);
+        cell.numberFormat = m_book.formats.code(stored.format);
+        renderCell(stored, cell.text);
+    }
+}
+
 void XlsxWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                              std::vector<std::string>& texts) const
 {

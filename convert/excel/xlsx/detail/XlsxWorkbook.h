@@ -41,6 +41,8 @@ public:
     [[nodiscard]] excel::Range UsedRange() override;
     [[nodiscard]] excel::Cell cell(int32_t row, int32_t column) const override;
     [[nodiscard]] std::string cellText(int32_t row, int32_t column) const override;
+    void rowCells(int32_t row, int32_t firstColumn, int32_t lastColumn,
+                  std::vector<excel::Cell>& cells) const override;
     void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                   std::vector<std::string>& texts) const override;
 

@@ -97,6 +97,13 @@ TEST_F(XlsxReaderTest, StylesGiveFormatCodes)
                                                              "4", "t|\"x\"@", "TRUE|0%"}));
     EXPECT_EQ(sheet.cell(1, 3).numberFormat, "0.000");
     EXPECT_EQ(sheet.cell(1, 3).text, "2|0.000");
+
+    // A row read at once holds the same cells as each read alone, empty ones included.
+    std::vector<excel::Cell> cells(3, {1.0, "stale", "stale"});
+    sheet.rowCells(1, 2, 10, cells);
+    ASSERT_EQ(cells.size(), 9U);
+    for (int32_t column = 2; column <= 10; ++column)
+        EXPECT_EQ(cells[static_cast<size_t>(column - 2)], sheet.cell(1, column)) << "column " << column;
 }
 
 TEST_F(XlsxReaderTest, SharedStringsJoinRunsAndLeaveOutPhonetics)
