@@ -1,5 +1,7 @@
 #include "convert/CellValues.h"
 
+#include "convert/excel/Calendar.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,31 +11,6 @@ namespace sw::convert {
 namespace {
 
 constexpr int64_t kMillisecondsPerDay = 86'400'000;
-
-// Days since 1970-01-01 of a day of the proleptic Gregorian calendar, and back (the algorithms
-// of H. Hinnant, "chrono-Compatible Low-Level Date Algorithms").
-int64_t daysFromCivil(int64_t y, int m, int d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civilFromDays(int64_t z, CalendarTime& out)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    out.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    out.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    out.year = static_cast<int>(yoe + era * 400 + (out.month <= 2));
-}
 
 // Milliseconds since midnight of a fraction of a day, rounded to the millisecond, or to the
 // second unless `subSeconds`.
@@ -127,18 +104,21 @@ std::optional<CalendarTime> calendarTimeOf(double serial, excel::DateSystem date
     }
     int64_t epochDay = 0;
     if (dates == excel::DateSystem::Date1904) {
-        epochDay = daysFromCivil(1904, 1, 1) + day;
+        epochDay = excel::daysFromCivil(1904, 1, 1) + day;
     } else {
         // Serial 1 is 1900-01-01; 60 is the 29 February 1900 that the first spreadsheets
         // counted and no calendar has, so from 61 on the days are one behind.
         if (day < 1 || day == 60)
             return std::nullopt;
-        epochDay = daysFromCivil(1899, 12, day < 60 ? 31 : 30) + day;
+        epochDay = excel::daysFromCivil(1899, 12, day < 60 ? 31 : 30) + day;
     }
-    if (epochDay > daysFromCivil(9999, 12, 31))
+    if (epochDay > excel::daysFromCivil(9999, 12, 31))
         return std::nullopt;
+    const excel::CivilDate date = excel::civilFromDays(epochDay);
     CalendarTime time;
-    civilFromDays(epochDay, time);
+    time.year = static_cast<int>(date.year);
+    time.month = date.month;
+    time.day = date.day;
     time.millisecond = ms;
     return time;
 }

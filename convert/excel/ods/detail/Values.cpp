@@ -1,5 +1,7 @@
 #include "convert/excel/ods/detail/Values.h"
 
+#include "convert/excel/Calendar.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -7,17 +9,7 @@
 
 namespace sw::ods::detail {
 namespace {
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t daysFromCivil(int64_t year, int month, int day)
-{
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
+using excel::daysFromCivil;
 
 bool isLeap(int64_t year)
 {

@@ -1,5 +1,6 @@
 #include "convert/excel/xlsx/detail/Values.h"
 
+#include "convert/excel/Calendar.h"
 #include "convert/excel/Cell.h"
 #include "convert/excel/common/Utf8.h"
 
@@ -9,6 +10,7 @@
 
 namespace sw::xlsx::detail {
 namespace {
+using excel::daysFromCivil;
 
 using excel::common::appendUtf8;
 using excel::common::hexDigit;
@@ -42,17 +44,6 @@ bool digits(std::string_view text, size_t& pos, size_t count, int& value)
     }
     pos += count;
     return true;
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
-int64_t daysFromCivil(int64_t y, int m, int d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
 }
 
 bool validDate(int y, int m, int d)
