@@ -30,9 +30,9 @@ void checkAreaSize(const excel::Range& area, int64_t maxCells)
     const int64_t cells = int64_t{area.Rows().count()} * area.Columns().count();
     if (cells <= maxCells)
         return;
-    throw AreaTooLargeError("Sheet \"" + area.Worksheet().name() + "\": the area " + area.address() + " holds " +
-                            withThousands(cells) + " cells, more than the limit of " + withThousands(maxCells) +
-                            ". Convert a block of it instead, or raise the limit.");
+    throw AreaTooLargeError("Sheet \"" + area.Worksheet().name() + "\": the area " + area.address() +
+                            " holds " + withThousands(cells) + " cells, more than the limit of " +
+                            withThousands(maxCells) + ". Convert a block of it instead, or raise the limit.");
 }
 
 // An area wider than the dialect's tables is refused before its first line.
@@ -41,10 +41,10 @@ void checkColumnCount(const excel::Range& area, const sql::Dialect& dialect)
     const size_t columns = static_cast<size_t>(area.Columns().count());
     if (dialect.maxColumns() == 0 || columns <= dialect.maxColumns())
         return;
-    throw AreaTooLargeError("Sheet \"" + area.Worksheet().name() + "\": the area " + area.address() + " has " +
-                            withThousands(static_cast<int64_t>(columns)) + " columns, more than a " +
-                            std::string(sql::dialectName(dialect.id())) + " table takes (" +
-                            withThousands(static_cast<int64_t>(dialect.maxColumns())) +
+    throw AreaTooLargeError("Sheet \"" + area.Worksheet().name() + "\": the area " + area.address() +
+                            " has " + withThousands(static_cast<int64_t>(columns)) +
+                            " columns, more than a " + std::string(sql::dialectName(dialect.id())) +
+                            " table takes (" + withThousands(static_cast<int64_t>(dialect.maxColumns())) +
                             "). Trim the area to its cells (--trim) or convert a block of it.");
 }
 
@@ -229,9 +229,11 @@ void walkArea(const excel::Range& area, const std::string& tableName, const Conv
 
 // The name of a table from the template of the options, or the scope's default one.
 std::string tableNameOf(const ConversionOptions& options, std::string_view defaultTemplate,
-                        const excel::Workbook& workbook, const excel::Worksheet& sheet, int32_t workbookNumber)
+                        const excel::Workbook& workbook, const excel::Worksheet& sheet,
+                        int32_t workbookNumber)
 {
-    const std::string_view text = options.tableNameTemplate.empty() ? defaultTemplate : options.tableNameTemplate;
+    const std::string_view text =
+        options.tableNameTemplate.empty() ? defaultTemplate : options.tableNameTemplate;
     const std::string file = workbook.name();
     return expandTableName(text, {options.tableName, sheet.name(), fileStem(file), workbookNumber});
 }
@@ -257,8 +259,8 @@ void ConvertEntireWorkbook(excel::Workbook& workbook, const ConversionOptions& o
         if (area.lastRow() <= 1 && area.lastColumn() <= 1)
             continue;
         sheet->Select();
-        walkArea(area, tableNameOf(options, kSheetTableTemplate, workbook, *sheet, target.workbookNumber), options,
-                 workbook, target.writer);
+        walkArea(area, tableNameOf(options, kSheetTableTemplate, workbook, *sheet, target.workbookNumber),
+                 options, workbook, target.writer);
     }
 }
 
@@ -275,7 +277,8 @@ void ConvertActiveSheet(excel::Workbook& workbook, const ConversionOptions& opti
 void ConvertBlock(excel::Workbook& workbook, const excel::Range& block, const ConversionOptions& options,
                   WalkTarget target)
 {
-    walkArea(block, tableNameOf(options, kPlainTableTemplate, workbook, block.Worksheet(), target.workbookNumber),
+    walkArea(block,
+             tableNameOf(options, kPlainTableTemplate, workbook, block.Worksheet(), target.workbookNumber),
              options, workbook, target.writer);
 }
 

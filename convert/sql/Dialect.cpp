@@ -317,34 +317,61 @@ std::string_view Dialect::textType() const
 
 std::string Dialect::typeName(const ColumnType& type) const
 {
-    using Kind = ColumnType::Kind;
-    const auto decimal = [&](const char* name) {
-        return std::string(name) + "(" + std::to_string(type.precision) + "," + std::to_string(type.scale) + ")";
+    // The names of the column types of each dialect; DATE is DATE everywhere. Timestamps and
+    // times keep milliseconds, the finest a spreadsheet shows; Oracle has no time of day, which
+    // an interval from midnight holds.
+    struct TypeNames {
+        const char* integer;
+        const char* bigint;
+        const char* decimal;
+        const char* floating;
+        const char* boolean;
+        const char* timestamp;
+        const char* time;
     };
-    const bool oracle = m_id == DialectId::Oracle;
-    const bool sqlserver = m_id == DialectId::Sqlserver;
-    const bool mysql = m_id == DialectId::Mysql;
+    static const TypeNames standard{"INTEGER", "BIGINT",    "DECIMAL", "DOUBLE PRECISION",
+                                    "BOOLEAN", "TIMESTAMP", "TIME"};
+    static const TypeNames sqlite{"INTEGER", "INTEGER", "DECIMAL", "REAL", "BOOLEAN", "TIMESTAMP", "TIME"};
+    static const TypeNames postgresql{"INTEGER", "BIGINT",    "NUMERIC", "DOUBLE PRECISION",
+                                      "BOOLEAN", "TIMESTAMP", "TIME"};
+    static const TypeNames mysql{"INTEGER", "BIGINT",      "DECIMAL", "DOUBLE",
+                                 "BOOLEAN", "DATETIME(3)", "TIME(3)"};
+    static const TypeNames sqlserver{"int", "BIGINT",       "DECIMAL", "float(53)",
+                                     "bit", "datetime2(3)", "time(3)"};
+    static const TypeNames oracle{"NUMBER(10)",
+                                  "NUMBER(19)",
+                                  "NUMBER",
+                                  "BINARY_DOUBLE",
+                                  "NUMBER(1)",
+                                  "TIMESTAMP(3)",
+                                  "INTERVAL DAY(0) TO SECOND(3)"};
+    const TypeNames& names = m_id == DialectId::Sqlite       ? sqlite
+                             : m_id == DialectId::Postgresql ? postgresql
+                             : m_id == DialectId::Mysql      ? mysql
+                             : m_id == DialectId::Sqlserver  ? sqlserver
+                             : m_id == DialectId::Oracle     ? oracle
+                                                             : standard;
+    using Kind = ColumnType::Kind;
     switch (type.kind) {
     case Kind::Text:
-        return std::string(textType());
+        break;
     case Kind::Integer:
-        return oracle ? "NUMBER(10)" : sqlserver ? "int" : "INTEGER";
+        return names.integer;
     case Kind::BigInt:
-        return oracle ? "NUMBER(19)" : m_id == DialectId::Sqlite ? "INTEGER" : "BIGINT";
+        return names.bigint;
     case Kind::Decimal:
-        return decimal(oracle ? "NUMBER" : m_id == DialectId::Postgresql ? "NUMERIC" : "DECIMAL");
+        return std::string(names.decimal) + "(" + std::to_string(type.precision) + "," +
+               std::to_string(type.scale) + ")";
     case Kind::Float:
-        return oracle ? "BINARY_DOUBLE" : sqlserver ? "float(53)" : mysql ? "DOUBLE" : m_id == DialectId::Sqlite ? "REAL" : "DOUBLE PRECISION";
+        return names.floating;
     case Kind::Boolean:
-        return oracle ? "NUMBER(1)" : sqlserver ? "bit" : "BOOLEAN";
+        return names.boolean;
     case Kind::Date:
         return "DATE";
-    // Milliseconds: the finest a spreadsheet shows.
     case Kind::Timestamp:
-        return oracle ? "TIMESTAMP(3)" : sqlserver ? "datetime2(3)" : mysql ? "DATETIME(3)" : "TIMESTAMP";
-    // Oracle has no time of day: an interval from midnight holds it.
+        return names.timestamp;
     case Kind::Time:
-        return oracle ? "INTERVAL DAY(0) TO SECOND(3)" : (sqlserver || mysql) ? (sqlserver ? "time(3)" : "TIME(3)") : "TIME";
+        return names.time;
     }
     return std::string(textType());
 }

@@ -129,9 +129,12 @@ void StatementWriter::beginTable(const TableSpec& table)
 
     auto known = m_tables.find(name);
     if (known != m_tables.end()) {
-        if (creating && known->second.columnCount == table.columns.size() && known->second.types != table.types) {
-            throw StatementError("table " + name + " was made with other column types than this area of sheet " +
-                                 quoteForMessage(table.source.sheet) + " needs \u2014 give --table-name a {file} or "
+        if (creating && known->second.columnCount == table.columns.size() &&
+            known->second.types != table.types) {
+            throw StatementError("table " + name +
+                                 " was made with other column types than this area of sheet " +
+                                 quoteForMessage(table.source.sheet) +
+                                 " needs \u2014 give --table-name a {file} or "
                                  "{sheet}");
         }
         if (creating && known->second.columnCount != table.columns.size()) {
