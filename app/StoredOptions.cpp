@@ -3,7 +3,6 @@
 #include "convert/TableNameTemplate.h"
 
 #include <charconv>
-#include <map>
 #include <optional>
 
 namespace sw::app {
@@ -46,10 +45,7 @@ std::optional<std::string> setDialect(const std::string& text, ConversionOptions
         options.statements.dialect = *dialect;
         return std::nullopt;
     }
-    std::string names;
-    for (const sql::DialectId id : sql::allDialects())
-        names += (names.empty() ? "" : ", ") + std::string(sql::dialectName(id));
-    return "which is not one of: " + names;
+    return "which is not one of: " + sql::dialectNameList();
 }
 
 std::optional<std::string> setCreateForm(const std::string& text, ConversionOptions& options)
@@ -71,9 +67,10 @@ std::optional<std::string> setTemplate(const std::string& text, ConversionOption
 
 std::optional<std::string> setLineEnd(const std::string& text, ConversionOptions& options)
 {
-    if (text != "crlf" && text != "lf")
+    const auto lineEnd = convert::lineEndFromName(text);
+    if (!lineEnd)
         return std::string("which is neither crlf nor lf");
-    options.lineEnd = text == "lf" ? "\n" : "\r\n";
+    options.lineEnd = *lineEnd;
     return std::nullopt;
 }
 
@@ -96,12 +93,10 @@ std::optional<std::string> setTypes(const std::string& text, ConversionOptions& 
 
 std::optional<std::string> setValueMode(const std::string& text, ConversionOptions& options)
 {
-    static const std::map<std::string, convert::ValueMode, std::less<>> modes = {
-        {"displayed", convert::ValueMode::Displayed}, {"raw", convert::ValueMode::Raw}, {"iso", convert::ValueMode::Iso}};
-    const auto found = modes.find(text);
-    if (found == modes.end())
+    const auto mode = convert::valueModeFromName(text);
+    if (!mode)
         return std::string("which is not one of: displayed, raw, iso");
-    options.tables.values = found->second;
+    options.tables.values = *mode;
     return std::nullopt;
 }
 

@@ -101,14 +101,6 @@ std::vector<std::string> dialectNames()
     return names;
 }
 
-std::string dialectList()
-{
-    std::string list;
-    for (const std::string& name : dialectNames())
-        list += (list.empty() ? "" : ", ") + name;
-    return list;
-}
-
 } // namespace
 
 ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
@@ -142,7 +134,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("--table-name", options.conversion.tableNameTemplate,
                    "table name of each area, from {table} (--table), {sheet}, {file} (without extension) and "
                    "{n} (the workbook's place); default {table}_{sheet} with --scope entire, else {table}");
-    app.add_option("--dialect", dialect, "the database the SQL is for: " + dialectList() +
+    app.add_option("--dialect", dialect, "the database the SQL is for: " + sql::dialectNameList() +
                                              "; custom quotes names with --delimiter")
         ->transform(CLI::IsMember(dialectNames(), CLI::ignore_case))
         ->capture_default_str();
@@ -205,13 +197,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     statements.semicolon = !noSemicolon;
     statements.dialect = *sql::dialectFromName(dialect);
     statements.create = *sql::createFormFromName(create);
-    options.conversion.lineEnd = eol == "lf" ? "\n" : "\r\n";
+    options.conversion.lineEnd = *convert::lineEndFromName(eol);
     tables.emptyAsNull = empty == "null";
     tables.errorsAsNull = errors == "null";
     tables.inferTypes = types == "infer";
-    tables.values = values == "raw" ? convert::ValueMode::Raw
-                    : values == "iso" ? convert::ValueMode::Iso
-                                      : convert::ValueMode::Displayed;
+    tables.values = *convert::valueModeFromName(values);
     if (!output.empty())
         options.output = output;
     auto usageError = [&](const std::string& message) {

@@ -123,6 +123,17 @@ std::optional<CalendarTime> calendarTimeOf(double serial, excel::DateSystem date
     return time;
 }
 
+std::optional<CalendarTime> timeOfDayOf(double value, bool subSeconds)
+{
+    if (!(value >= 0 && value < 1))
+        return std::nullopt;
+    CalendarTime time;
+    time.millisecond = millisecondsOf(value, subSeconds);
+    if (time.millisecond >= kMillisecondsPerDay)
+        return std::nullopt;
+    return time;
+}
+
 std::string isoDate(const CalendarTime& time)
 {
     char text[16];
@@ -167,6 +178,17 @@ DecimalShape decimalShape(double value)
     return {d.exponent >= 0 ? d.exponent + 1 : 0, std::max(0, n - 1 - d.exponent)};
 }
 
+std::optional<ValueMode> valueModeFromName(std::string_view name)
+{
+    if (name == "displayed")
+        return ValueMode::Displayed;
+    if (name == "raw")
+        return ValueMode::Raw;
+    if (name == "iso")
+        return ValueMode::Iso;
+    return std::nullopt;
+}
+
 std::string textOf(const excel::Cell& cell, ValueMode mode, excel::FormatTraits traits,
                    excel::DateSystem dates)
 {
@@ -186,10 +208,8 @@ std::string textOf(const excel::Cell& cell, ValueMode mode, excel::FormatTraits 
         const bool timeOfDay =
             (traits.kind == Kind::Time || traits.kind == Kind::Elapsed) && *number >= 0 && *number < 1;
         if (timeOfDay) {
-            CalendarTime time;
-            time.millisecond = millisecondsOf(*number, traits.subSeconds);
-            if (time.millisecond < kMillisecondsPerDay)
-                return isoTime(time);
+            if (const auto time = timeOfDayOf(*number, traits.subSeconds))
+                return isoTime(*time);
         } else if (traits.kind == Kind::Date || traits.kind == Kind::DateTime || traits.kind == Kind::Time) {
             if (const auto time = calendarTimeOf(*number, dates, traits.subSeconds))
                 return traits.kind == Kind::Date && time->millisecond == 0 ? isoDate(*time)

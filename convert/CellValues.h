@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sw::convert {
 
@@ -25,6 +26,11 @@ struct CalendarTime {
 //   calendarTimeOf(45322.5, DateSystem::Date1900, false) == {2024, 1, 31, 43'200'000}
 [[nodiscard]] std::optional<CalendarTime> calendarTimeOf(double serial, excel::DateSystem dates,
                                                          bool subSeconds);
+
+// A number of at least 0 and below one day as a time of that day (the date fields left 0),
+// rounded as calendarTimeOf does; nullopt for any other number, or one that rounds to a day.
+//   timeOfDayOf(0.375, false)->millisecond == 32'400'000
+[[nodiscard]] std::optional<CalendarTime> timeOfDayOf(double value, bool subSeconds);
 
 // "2024-01-31"; "2024-01-31 12:00:00", with ".250" when there are milliseconds; "12:00:00".
 [[nodiscard]] std::string isoDate(const CalendarTime& time);
@@ -48,6 +54,10 @@ struct DecimalShape {
 // TRUE/FALSE, error codes, day serials as numbers); or that, with numbers shown as dates or
 // times written in ISO 8601.
 enum class ValueMode { Displayed, Raw, Iso };
+
+// "displayed", "raw" or "iso", as the command line and the settings spell them; nullopt for
+// another word.
+[[nodiscard]] std::optional<ValueMode> valueModeFromName(std::string_view name);
 
 [[nodiscard]] std::string textOf(const excel::Cell& cell, ValueMode mode, excel::FormatTraits traits,
                                  excel::DateSystem dates);

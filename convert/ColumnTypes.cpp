@@ -11,25 +11,12 @@ using Kind = excel::FormatTraits::Kind;
 // Doubles hold every whole number up to 2^53 exactly.
 constexpr double kLargestExactWhole = 9007199254740992.0;
 constexpr double kLargestInteger = 2147483647.0;
-constexpr int64_t kMillisecondsPerDay = 86'400'000;
 
 // A number shown with leading zeros, such as a zip code "02134": its digits are its meaning.
 bool showsLeadingZeros(const std::string& text)
 {
     const size_t at = !text.empty() && text.front() == '-' ? 1 : 0;
     return text.size() > at + 1 && text[at] == '0' && text[at + 1] >= '0' && text[at + 1] <= '9';
-}
-
-// The time of day of a number below one day, to the millisecond or the second; -1 when the
-// number is no such time.
-int64_t timeOfDay(double value, bool subSeconds)
-{
-    if (!(value >= 0 && value < 1))
-        return -1;
-    int64_t ms = std::llround(value * kMillisecondsPerDay);
-    if (!subSeconds)
-        ms = (ms + 500) / 1000 * 1000;
-    return ms < kMillisecondsPerDay ? ms : -1;
 }
 
 bool isDateKind(Kind kind)
@@ -55,7 +42,7 @@ ColumnInference::Seen ColumnInference::classify(const excel::Cell& cell, excel::
         return traits.kind == Kind::Date && time->millisecond == 0 ? Date : Timestamp;
     }
     if (traits.kind == Kind::Time || traits.kind == Kind::Elapsed) {
-        if (timeOfDay(value, traits.subSeconds) >= 0)
+        if (timeOfDayOf(value, traits.subSeconds))
             return Time;
         // A time format over a number of days: a moment when it is a real day.
         return traits.kind == Kind::Time && calendarTimeOf(value, dates, traits.subSeconds) ? Timestamp
@@ -128,11 +115,8 @@ std::string typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, exce
         return isoDate(*calendarTimeOf(value, dates, traits.subSeconds));
     case Type::Timestamp:
         return isoTimestamp(*calendarTimeOf(value, dates, traits.subSeconds));
-    case Type::Time: {
-        CalendarTime time;
-        time.millisecond = timeOfDay(value, traits.subSeconds);
-        return isoTime(time);
-    }
+    case Type::Time:
+        return isoTime(*timeOfDayOf(value, traits.subSeconds));
     case Type::Text:
     case Type::Boolean:
         break;

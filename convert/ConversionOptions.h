@@ -5,7 +5,9 @@
 #include "convert/sql/StatementWriter.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sw::convert {
@@ -33,6 +35,16 @@ struct TableOptions {
                inferTypes || values != ValueMode::Displayed;
     }
 };
+
+// The line end "crlf" or "lf" names: "\r\n" or "\n"; nullopt for another word.
+[[nodiscard]] inline std::optional<std::string> lineEndFromName(std::string_view name)
+{
+    if (name == "crlf")
+        return "\r\n";
+    if (name == "lf")
+        return "\n";
+    return std::nullopt;
+}
 
 struct ConversionOptions {
     Scope scope = Scope::EntireWorkbook;

@@ -85,19 +85,14 @@ std::vector<std::string> headerNames(const std::vector<excel::Cell>& header)
 {
     std::vector<std::string> names;
     std::set<std::string> seen;
-    auto folded = [](std::string name) {
-        for (char& c : name)
-            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        return name;
-    };
     for (size_t k = 0; k < header.size(); ++k) {
         std::string base(sql::trimBlanks(header[k].text));
         if (base.empty())
             base = "fld" + std::to_string(k + 1);
         std::string name = base;
-        for (int suffix = 2; seen.count(folded(name)) != 0; ++suffix)
+        for (int suffix = 2; seen.count(sql::asciiLower(name)) != 0; ++suffix)
             name = base + "_" + std::to_string(suffix);
-        seen.insert(folded(name));
+        seen.insert(sql::asciiLower(name));
         names.push_back(std::move(name));
     }
     return names;
@@ -176,7 +171,7 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
     const CellReader reader(wanted, book);
     std::vector<excel::Cell> cells;
     int32_t firstRow = area.Row();
-    sql::TableSpec table{tableName, {}, {sheet.name(), firstRow, area.Column()}, {}};
+    sql::TableLayout table{tableName, {}, {sheet.name(), firstRow, area.Column()}, {}};
     if (wanted.headerRow) {
         sheet.rowCells(firstRow++, area.Column(), area.lastColumn(), cells);
         table.columns = headerNames(cells);

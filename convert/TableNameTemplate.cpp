@@ -6,7 +6,7 @@ namespace sw::convert {
 namespace {
 
 // Fills in the template, or returns why it cannot be filled in.
-std::optional<std::string> expand(std::string_view text, const TableNameParts& parts, std::string* out)
+std::optional<std::string> expand(std::string_view text, const TableNameFields& fields, std::string* out)
 {
     size_t start = 0;
     for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', start)) {
@@ -18,13 +18,13 @@ std::optional<std::string> expand(std::string_view text, const TableNameParts& p
         const std::string_view name = text.substr(open + 1, close - open - 1);
         std::string value;
         if (name == "table")
-            value = parts.table;
+            value = fields.table;
         else if (name == "sheet")
-            value = parts.sheet;
+            value = fields.sheet;
         else if (name == "file")
-            value = parts.file;
+            value = fields.file;
         else if (name == "n")
-            value = std::to_string(parts.number);
+            value = std::to_string(fields.number);
         else
             return "unknown placeholder {" + std::string(name) + "}; use {table}, {sheet}, {file} or {n}";
         if (out)
@@ -43,10 +43,10 @@ std::optional<std::string> templateProblem(std::string_view text)
     return expand(text, {}, nullptr);
 }
 
-std::string expandTableName(std::string_view text, const TableNameParts& parts)
+std::string expandTableName(std::string_view text, const TableNameFields& fields)
 {
     std::string name;
-    if (const auto problem = expand(text, parts, &name))
+    if (const auto problem = expand(text, fields, &name))
         throw std::invalid_argument("table name template \"" + std::string(text) + "\": " + *problem);
     return name;
 }

@@ -10,7 +10,7 @@
 namespace sw::convert {
 
 // What a template's placeholders stand for.
-struct TableNameParts {
+struct TableNameFields {
     std::string_view table; // {table}: the table name text of the options
     std::string_view sheet; // {sheet}: the worksheet's name
     std::string_view file;  // {file}: the workbook's file name without its extension
@@ -25,7 +25,7 @@ struct TableNameParts {
 // The template with its placeholders filled in. Throws std::invalid_argument with the text of
 // templateProblem when the template is not one.
 //   expandTableName("{file}_{n}", {"Table1", "Sheet1", "orders", 2}) == "orders_2"
-[[nodiscard]] std::string expandTableName(std::string_view text, const TableNameParts& parts);
+[[nodiscard]] std::string expandTableName(std::string_view text, const TableNameFields& fields);
 
 // "orders" for "orders.xlsx", "archive.2020" for "archive.2020.xls", "README" for "README".
 [[nodiscard]] std::string_view fileStem(std::string_view fileName);

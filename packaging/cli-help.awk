@@ -93,12 +93,12 @@ function parse(    i, line, head, text, in_body) {
 
 # The head's names ("-s,--scope" gives "-s" and "--scope") into names[]; returns how many, and
 # leaves what the entry takes ("TEXT:{entire,active,block}=entire") in argument.
-function split_head(head,    first, n, i, parts) {
+function split_head(head,    first, n, i, pieces) {
     first = index(head, " ")
     argument = first ? trim(substr(head, first + 1)) : ""
-    n = split(first ? substr(head, 1, first - 1) : head, parts, ",")
+    n = split(first ? substr(head, 1, first - 1) : head, pieces, ",")
     for (i = 1; i <= n; i++)
-        names[i] = parts[i]
+        names[i] = pieces[i]
     return n
 }
 

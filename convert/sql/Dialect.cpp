@@ -1,5 +1,7 @@
 #include "convert/sql/Dialect.h"
 
+#include "convert/sql/Names.h"
+
 #include <algorithm>
 #include <array>
 
@@ -27,6 +29,12 @@ void appendQuoted(std::string& out, std::string_view text, char open, char close
     out += open;
     appendDoubling(out, text, close);
     out += close;
+}
+
+// '...' with every ' inside doubled: the string literal of standard SQL.
+void appendStringLiteral(std::string& out, std::string_view text)
+{
+    appendQuoted(out, text, '\'', '\'');
 }
 
 // MySQL in its default mode reads a backslash in a literal as an escape ("String Literals",
@@ -70,7 +78,7 @@ constexpr size_t kOracleLiteralBytes = 4000;
 void appendOracleLiteral(std::string& out, std::string_view text)
 {
     if (text.size() <= kOracleLiteralBytes) {
-        appendQuoted(out, text, '\'', '\'');
+        appendStringLiteral(out, text);
         return;
     }
     while (!text.empty()) {
@@ -78,7 +86,7 @@ void appendOracleLiteral(std::string& out, std::string_view text)
         while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
             --cut; // never split a character
         out += "TO_CLOB(";
-        appendQuoted(out, text.substr(0, cut), '\'', '\'');
+        appendStringLiteral(out, text.substr(0, cut));
         out += ')';
         text.remove_prefix(cut);
         if (!text.empty())
@@ -104,7 +112,7 @@ bool holdsSupplementaryCharacter(std::string_view text)
 std::string oracleIgnoring(std::string_view statement, int ignored)
 {
     std::string block = "BEGIN EXECUTE IMMEDIATE ";
-    appendQuoted(block, statement, '\'', '\'');
+    appendStringLiteral(block, statement);
     block += "; EXCEPTION WHEN OTHERS THEN IF SQLCODE != -" + std::to_string(ignored) +
              " THEN RAISE; END IF; END;";
     return block;
@@ -116,7 +124,7 @@ std::string oracleIgnoring(std::string_view statement, int ignored)
 std::string sqlserverObjectTest(std::string_view quotedName, std::string_view test)
 {
     std::string text = "IF OBJECT_ID(N";
-    appendQuoted(text, quotedName, '\'', '\'');
+    appendStringLiteral(text, quotedName);
     text += ", N'U') ";
     text += test;
     return text;
@@ -131,31 +139,25 @@ std::span<const DialectId> allDialects()
 
 std::string_view dialectName(DialectId id)
 {
-    switch (id) {
-    case DialectId::Custom:
-        return "custom";
-    case DialectId::Ansi:
-        return "ansi";
-    case DialectId::Sqlite:
-        return "sqlite";
-    case DialectId::Postgresql:
-        return "postgresql";
-    case DialectId::Mysql:
-        return "mysql";
-    case DialectId::Sqlserver:
-        return "sqlserver";
-    case DialectId::Oracle:
-        return "oracle";
-    }
-    return "custom";
+    // In the order of DialectId.
+    static constexpr std::array<std::string_view, kDialects.size()> kNames = {
+        "custom", "ansi", "sqlite", "postgresql", "mysql", "sqlserver", "oracle"};
+    return kNames[static_cast<size_t>(id)];
+}
+
+std::string dialectNameList()
+{
+    std::string list;
+    for (const DialectId id : kDialects)
+        list += (list.empty() ? "" : ", ") + std::string(dialectName(id));
+    return list;
 }
 
 std::optional<DialectId> dialectFromName(std::string_view name)
 {
+    const std::string wanted = asciiLower(name);
     for (const DialectId id : kDialects) {
-        const std::string_view known = dialectName(id);
-        if (std::equal(name.begin(), name.end(), known.begin(), known.end(),
-                       [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b; }))
+        if (dialectName(id) == wanted)
             return id;
     }
     return std::nullopt;
@@ -222,10 +224,10 @@ void Dialect::appendLiteral(std::string& out, std::string_view text) const
         // character outside it ("nchar and nvarchar (Transact-SQL)").
         if (!isAscii(text))
             out += 'N';
-        appendQuoted(out, text, '\'', '\'');
+        appendStringLiteral(out, text);
         return;
     default:
-        appendQuoted(out, text, '\'', '\'');
+        appendStringLiteral(out, text);
         return;
     }
 }
@@ -282,7 +284,7 @@ size_t Dialect::maxColumns() const
     // Table Column Count and Row Size", MySQL Reference Manual).
     case DialectId::Mysql:
         return 1017;
-    // "Maximum capacity specifications for SQL Server": columns per nonwide table.
+    // SQL Server's capacity limits: 1,024 columns in a table that is not a wide one.
     case DialectId::Sqlserver:
         return 1024;
     // "Logical Database Limits", Oracle Database Reference.

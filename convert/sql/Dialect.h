@@ -22,6 +22,8 @@ enum class DialectId { Custom, Ansi, Sqlite, Postgresql, Mysql, Sqlserver, Oracl
 // "mysql", "sqlserver", "oracle".
 //   dialectName(DialectId::Sqlserver) == "sqlserver";  dialectFromName("MySQL") == DialectId::Mysql
 [[nodiscard]] std::string_view dialectName(DialectId id);
+// Every dialect's name, separated by ", ": for help texts and messages.
+[[nodiscard]] std::string dialectNameList();
 // Compared without regard to ASCII case; nullopt for an unknown name.
 [[nodiscard]] std::optional<DialectId> dialectFromName(std::string_view name);
 

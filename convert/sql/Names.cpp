@@ -64,16 +64,19 @@ std::string_view trimBlanks(std::string_view text)
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
+std::string asciiLower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
 std::string NameRegistry::key(std::string_view name) const
 {
-    std::string folded(name);
-    if (m_dialect.foldsNameCase()) {
-        for (char& c : folded) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
+    return m_dialect.foldsNameCase() ? asciiLower(name) : std::string(name);
 }
 
 const std::string& NameRegistry::nameFor(std::string_view wanted, std::string_view fallback)

@@ -15,6 +15,10 @@ namespace sw::sql {
 //   shortenName("Ünïcode", {LengthUnit::Bytes, 4}) == "Ün"
 [[nodiscard]] std::string_view shortenName(std::string_view name, NameLimit limit);
 
+// `text` with ASCII capitals made small, as names are compared where case does not count.
+//   asciiLower("Sales_2024") == "sales_2024"
+[[nodiscard]] std::string asciiLower(std::string_view text);
+
 // `text` without the blanks (space, tab, CR, LF) at its ends.
 [[nodiscard]] std::string_view trimBlanks(std::string_view text);
 

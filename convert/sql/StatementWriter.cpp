@@ -96,7 +96,7 @@ void StatementWriter::commitIfOpen()
     m_transactionOpen = false;
 }
 
-std::string StatementWriter::checkedTableName(const TableSpec& table)
+std::string StatementWriter::checkedTableName(const TableLayout& table)
 {
     const std::string_view wanted = m_dialect.trimsNames() ? trimBlanks(table.name) : table.name;
     if (const auto problem = m_dialect.nameProblem(wanted)) {
@@ -120,7 +120,7 @@ std::vector<std::string> StatementWriter::quotedColumns(const std::vector<std::s
     return quoted;
 }
 
-void StatementWriter::beginTable(const TableSpec& table)
+void StatementWriter::beginTable(const TableLayout& table)
 {
     flushInsert(); // the rows of an unfinished table go before anything of this one
     m_current = nullptr;

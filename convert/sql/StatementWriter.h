@@ -62,7 +62,7 @@ struct TableSource {
     int32_t firstColumn = 1;
 };
 
-struct TableSpec {
+struct TableLayout {
     std::string name; // as wanted: the writer trims, shortens and quotes it
     std::vector<std::string> columns;
     TableSource source;
@@ -85,7 +85,7 @@ public:
     // CREATE TABLE statement (in the creating mode); a later one of the same name and as many
     // columns adds its rows to it. Throws StatementError, before any line, when the name cannot
     // be written or the table has another number of columns already.
-    void beginTable(const TableSpec& table);
+    void beginTable(const TableLayout& table);
 
     // One row of the current table, one value per column; where `nulls` is given, a value whose
     // entry is true is written NULL. Throws StatementError naming the cell when a value cannot be
@@ -119,7 +119,7 @@ private:
     void writeStatement(std::string_view statement);
     void writeConditional(const std::string& statement);
     void commitIfOpen();
-    [[nodiscard]] std::string checkedTableName(const TableSpec& table);
+    [[nodiscard]] std::string checkedTableName(const TableLayout& table);
     [[nodiscard]] std::vector<std::string> quotedColumns(const std::vector<std::string>& columns) const;
     // The CREATE TABLE statement, without its terminator; every column of the dialect's text type.
     [[nodiscard]] std::string FormatCreateTable(const Table& table,

@@ -7,11 +7,11 @@ namespace {
 
 TEST(TableNameTemplateTest, PlaceholdersAreFilledIn)
 {
-    const TableNameParts parts{"Table1", "Sales 2020", "orders", 3};
-    EXPECT_EQ(expandTableName("{table}_{sheet}", parts), "Table1_Sales 2020");
-    EXPECT_EQ(expandTableName("{file}_{n}_{sheet}", parts), "orders_3_Sales 2020");
-    EXPECT_EQ(expandTableName("plain } text", parts), "plain } text");
-    EXPECT_EQ(expandTableName("", parts), "");
+    const TableNameFields fields{"Table1", "Sales 2020", "orders", 3};
+    EXPECT_EQ(expandTableName("{table}_{sheet}", fields), "Table1_Sales 2020");
+    EXPECT_EQ(expandTableName("{file}_{n}_{sheet}", fields), "orders_3_Sales 2020");
+    EXPECT_EQ(expandTableName("plain } text", fields), "plain } text");
+    EXPECT_EQ(expandTableName("", fields), "");
     // What a placeholder stands for is not read as a template again.
     EXPECT_EQ(expandTableName("{sheet}", {"T", "{file}", "f", 1}), "{file}");
 }

@@ -106,6 +106,12 @@ std::string engineName(Engine engine)
     return engine == Engine::Mariadb ? "mariadb" : dialectOf(engine);
 }
 
+// Why a test of `engine` is skipped.
+std::string noServer(Engine engine)
+{
+    return "no " + engineName(engine) + " server: tools/test.sh starts one for the tests";
+}
+
 void PrintTo(Engine engine, std::ostream* out)
 {
     *out << engineName(engine);
@@ -141,7 +147,7 @@ TEST_P(DialectRoundTripTest, EveryTextAndNameComesBackIdentical)
     const auto& [engine, shape] = GetParam();
     std::unique_ptr<Loaded> db = open(engine, schemaName(shape.name));
     if (!db)
-        GTEST_SKIP() << "no " << engineName(engine) << " server: tools/test.sh starts one for the tests";
+        GTEST_SKIP() << noServer(engine);
     const uint64_t runSeed = seed();
     SCOPED_TRACE(traceText(runSeed));
     const WorkDir dir;
@@ -215,7 +221,7 @@ TEST_P(SameSheetsTest, EveryScopeLoadsTheRowsOfAllThreeWorkbooks)
         SCOPED_TRACE(scope[1]);
         std::unique_ptr<Loaded> db = open(engine, schemaName("same_sheets_" + scope[1]));
         if (!db)
-            GTEST_SKIP() << "no " << engineName(engine) << " server: tools/test.sh starts one for the tests";
+            GTEST_SKIP() << noServer(engine);
         std::vector<std::string> arguments = {"--dialect", dialectOf(engine), "--rows-per-insert", "2"};
         arguments.insert(arguments.end(), scope.begin(), scope.end());
         const std::string sql = convert(paths, arguments);
@@ -239,7 +245,7 @@ TEST_P(TableOptionsRoundTripTest, HeaderNamesAndNullsComeBack)
     const Engine engine = GetParam();
     std::unique_ptr<Loaded> db = open(engine, schemaName("table_options"));
     if (!db)
-        GTEST_SKIP() << "no " << engineName(engine) << " server: tools/test.sh starts one for the tests";
+        GTEST_SKIP() << noServer(engine);
     const WorkDir dir;
     const std::string path = (dir.path() / "report.xlsx").string();
     const std::string quoted = "it's \"q\" `b` [x] \\ \xd7\xa2\xd7\x91";
@@ -395,7 +401,7 @@ TEST_P(TypedRoundTripTest, EveryValueComesBackAsTheCellHoldsIt)
     const Engine engine = GetParam();
     std::unique_ptr<Loaded> db = open(engine, schemaName("typed"));
     if (!db)
-        GTEST_SKIP() << "no " << engineName(engine) << " server: tools/test.sh starts one for the tests";
+        GTEST_SKIP() << noServer(engine);
     const std::vector<TypedColumn> columns = typedColumns();
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"

@@ -60,16 +60,37 @@ void XlsxWorksheet::renderCell(const StoredCell& cell, std::string& out) const
     }
 }
 
+namespace {
+
+// Every stored cell of columns first..last of one row, in column order, with its place from 0.
+template <class Visit>
+void visitRow(CellStore::RowCursor cursor, int32_t firstColumn, int32_t lastColumn, Visit visit)
+{
+    StoredCell cell;
+    while (cursor.next(cell)) {
+        if (cell.column > lastColumn)
+            break;
+        if (cell.column >= firstColumn)
+            visit(cell, static_cast<size_t>(cell.column - firstColumn));
+    }
+}
+
+} // namespace
+
+void XlsxWorksheet::fillCell(const StoredCell& stored, excel::Cell& cell) const
+{
+    cell.value = value(stored);
+    cell.numberFormat = m_book.formats.code(stored.format);
+    renderCell(stored, cell.text);
+}
+
 excel::Cell XlsxWorksheet::cell(int32_t row, int32_t column) const
 {
     load();
     const auto found = m_cells->find(row, column);
-    if (!found)
-        return {};
     excel::Cell result;
-    result.value = value(*found);
-    result.numberFormat = m_book.formats.code(found->format);
-    renderCell(*found, result.text);
+    if (found)
+        fillCell(*found, result);
     return result;
 }
 
@@ -88,18 +109,8 @@ void XlsxWorksheet::rowCells(int32_t row, int32_t firstColumn, int32_t lastColum
 {
     load();
     excel::common::clearRowCells(cells, firstColumn, lastColumn);
-    CellStore::RowCursor cursor = m_cells->row(row);
-    StoredCell stored;
-    while (cursor.next(stored)) {
-        if (stored.column > lastColumn)
-            break;
-        if (stored.column < firstColumn)
-            continue;
-        excel::Cell& cell = cells[static_cast<size_t>(stored.column - firstColumn)];
-        cell.value = value(stored);
-        cell.numberFormat = m_book.formats.code(stored.format);
-        renderCell(stored, cell.text);
-    }
+    visitRow(m_cells->row(row), firstColumn, lastColumn,
+             [&](const StoredCell& stored, size_t at) { fillCell(stored, cells[at]); });
 }
 
 void XlsxWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
@@ -107,14 +118,8 @@ void XlsxWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColum
 {
     load();
     excel::common::clearRowTexts(texts, firstColumn, lastColumn);
-    CellStore::RowCursor cursor = m_cells->row(row);
-    StoredCell cell;
-    while (cursor.next(cell)) {
-        if (cell.column > lastColumn)
-            break;
-        if (cell.column >= firstColumn)
-            renderCell(cell, texts[static_cast<size_t>(cell.column - firstColumn)]);
-    }
+    visitRow(m_cells->row(row), firstColumn, lastColumn,
+             [&](const StoredCell& cell, size_t at) { renderCell(cell, texts[at]); });
 }
 
 } // namespace sw::xlsx::detail

@@ -51,6 +51,8 @@ private:
     [[nodiscard]] excel::CellValue value(const StoredCell& cell) const;
     // Replaces `out` with the displayed text of a stored cell.
     void renderCell(const StoredCell& cell, std::string& out) const;
+    // Value, format code and displayed text of a stored cell.
+    void fillCell(const StoredCell& stored, excel::Cell& cell) const;
 
     WorkbookData& m_book;
     std::string m_part;
