@@ -93,7 +93,8 @@ const std::string& NameRegistry::nameFor(std::string_view wanted, std::string_vi
         // Cut names are trimmed again: a cut may leave a blank at the end, which MySQL refuses.
         name = trimBlanks(shortenName(base, limit));
         for (int suffix = 2; m_taken.count(key(name)) != 0; ++suffix) {
-            const std::string tail = "_" + std::to_string(suffix);
+            std::string tail(1, '_'); // appended, not "_" + ...: GCC 12 warns falsely on that under hardening
+            tail += std::to_string(suffix);
             NameLimit room = limit;
             if (room.max != 0) {
                 room.max -= std::min(room.max, tail.size());
