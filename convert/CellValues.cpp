@@ -71,6 +71,64 @@ Digits digitsOf(double value)
     return d;
 }
 
+// A value that is not whole, as ±digits / 10^fractionDigits with the fewest fraction digits,
+// when that decimal has at most 15 significant digits: then it is the only decimal of so few
+// digits that gives the double back, and so the shortest. Finding it takes a few
+// multiplications, against writing out all of the value's digits.
+struct ShortDecimal {
+    bool negative;
+    int64_t digits;
+    int fractionDigits;
+};
+std::optional<ShortDecimal> shortDecimalOf(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 1e15) || magnitude == std::floor(magnitude))
+        return std::nullopt;
+    double scale = 1; // 10^s, exact up to 10^22
+    for (int s = 1; s <= 15; ++s) {
+        scale *= 10;
+        const double nearest = std::nearbyint(magnitude * scale);
+        if (nearest + 1 >= 1e15)
+            break;
+        // The product is rounded: the decimal sought is within one of it. A quotient of two
+        // exact doubles is rounded once, as reading the decimal's text would be.
+        for (const double digits : {nearest, nearest - 1, nearest + 1}) {
+            if (digits / scale == magnitude)
+                return ShortDecimal{value < 0, static_cast<int64_t>(digits), s};
+        }
+    }
+    return std::nullopt;
+}
+
+int64_t powerOfTen(int exponent)
+{
+    int64_t power = 1;
+    while (exponent-- > 0)
+        power *= 10;
+    return power;
+}
+
+int decimalDigitCount(int64_t whole)
+{
+    int count = 0;
+    for (; whole > 0; whole /= 10)
+        ++count;
+    return count;
+}
+
+std::string plain(const ShortDecimal& d)
+{
+    const int64_t unit = powerOfTen(d.fractionDigits);
+    std::string out = d.negative ? "-" : "";
+    out += std::to_string(d.digits / unit);
+    out += '.';
+    const std::string fraction = std::to_string(d.digits % unit);
+    out.append(static_cast<size_t>(d.fractionDigits) - fraction.size(), '0');
+    out += fraction;
+    return out;
+}
+
 std::string plain(const Digits& d)
 {
     std::string out = d.negative ? "-" : "";
@@ -174,6 +232,8 @@ std::string shortestDecimal(double value)
 
 std::string plainDecimal(double value)
 {
+    if (const auto fast = shortDecimalOf(value))
+        return plain(*fast);
     return plain(digitsOf(value));
 }
 
@@ -185,6 +245,8 @@ DecimalShape decimalShape(double value)
             ++digits;
         return {digits, 0};
     }
+    if (const auto fast = shortDecimalOf(value))
+        return {decimalDigitCount(fast->digits / powerOfTen(fast->fractionDigits)), fast->fractionDigits};
     const Digits d = digitsOf(value);
     const int n = static_cast<int>(d.digits.size());
     return {d.exponent >= 0 ? d.exponent + 1 : 0, std::max(0, n - 1 - d.exponent)};

@@ -1,7 +1,7 @@
 #include "convert/Excel1.h"
 
 #include "convert/ColumnTypes.h"
-#include "convert/RowsAhead.h"
+#include "convert/LinesAhead.h"
 #include "convert/TableNameTemplate.h"
 #include "convert/excel/Worksheet.h"
 
@@ -282,12 +282,21 @@ std::vector<std::string> headerNames(const std::vector<excel::Cell>& header)
     return names;
 }
 
+// A line's cells with the traits of their formats, where a cell's type or value needs them.
+struct TypedLine {
+    std::vector<excel::Cell> cells;
+    std::vector<excel::FormatTraits> traits;
+    bool empty = false; // every cell empty
+};
+
 // The cells of one table and what the options make of them: which are NULL, the type of each
-// column, and the text each value is written with.
+// column, and the text each value is written with. Lines are read on one thread (readLine, the
+// only one to use the workbook) and told apart on another (the rest).
 class CellReader {
 public:
     CellReader(const TableOptions& options, const excel::Workbook& book)
-        : m_options(options), m_book(book), m_nullTexts(options.nullTexts.begin(), options.nullTexts.end())
+        : m_options(options), m_book(book), m_dates(book.dateSystem()),
+          m_nullTexts(options.nullTexts.begin(), options.nullTexts.end())
     {
     }
 
@@ -299,38 +308,47 @@ public:
                m_nullTexts.count(cell.text) != 0;
     }
 
-    // Every field's type from every cell of the lines from `firstLine` on. The cells' texts
-    // are rendered only where they tell: a number whose format may pad it with zeros, and any
-    // cell when texts stand for NULL.
-    [[nodiscard]] std::vector<sql::ColumnType> inferTypes(const LineSource& lines, int32_t firstLine,
-                                                          const sql::Dialect& dialect, RunProgress* progress) const
+    // Reads line `line` with its cells' traits. `texts` are the fields whose displayed texts
+    // are read: all when nullopt, else the span given, and with `paddedNumbers` the numbers whose
+    // format may pad them with zeros (their digits tell their type).
+    void readLine(const LineSource& lines, int32_t line, const std::optional<TextFields>& texts,
+                  bool paddedNumbers, TypedLine& out) const
     {
-        std::vector<ColumnInference> columns(lines.width());
-        const CellParts parts = m_nullTexts.empty() ? CellParts::Values : CellParts::All;
-        std::vector<excel::Cell> cells;
-        for (int32_t line = firstLine; line < lines.count(); ++line) {
-            checkStop(progress);
-            lines.read(line, cells, parts);
-            for (size_t k = 0; k < cells.size(); ++k) {
-                excel::Cell& cell = cells[k];
-                if (columns[k].isText() || isEmpty(cell) || isNull(cell))
-                    continue; // one text cell settles a field
-                const excel::FormatTraits traits = traitsOf(k, cell.numberFormat);
-                if (traits.zeroPadded && parts == CellParts::Values && std::holds_alternative<double>(cell.value))
-                    cell.text = lines.text(line, k, cell);
-                columns[k].add(cell, traits, m_book.dateSystem());
-            }
+        if (!texts) {
+            lines.read(line, out.cells);
+        } else {
+            lines.read(line, out.cells, CellParts::Values);
+            if (texts->any)
+                lines.readTexts(line, texts->first, texts->last, out.cells);
         }
-        std::vector<sql::ColumnType> types;
-        for (const ColumnInference& column : columns)
-            types.push_back(column.type(dialect));
-        return types;
+        out.empty = std::all_of(out.cells.begin(), out.cells.end(), isEmpty);
+        out.traits.resize(out.cells.size());
+        for (size_t k = 0; k < out.cells.size(); ++k) {
+            excel::Cell& cell = out.cells[k];
+            if (isEmpty(cell))
+                continue;
+            out.traits[k] = traitsOf(k, cell.numberFormat);
+            if (paddedNumbers && texts && out.traits[k].zeroPadded && std::holds_alternative<double>(cell.value))
+                cell.text = lines.text(line, k, cell);
+        }
     }
 
-    // The value of a cell in a column of `type`; false when it is NULL there (typed columns
-    // take an empty cell for NULL).
-    bool value(excel::Cell& cell, size_t k, const sql::ColumnType& type, std::string& out) const
+    // Adds the cells of a line to the inference of each field's type.
+    void inferFrom(const TypedLine& line, std::vector<ColumnInference>& columns) const
     {
+        for (size_t k = 0; k < line.cells.size(); ++k) {
+            const excel::Cell& cell = line.cells[k];
+            if (columns[k].isText() || isEmpty(cell) || isNull(cell))
+                continue; // one text cell settles a field
+            columns[k].add(cell, line.traits[k], m_dates);
+        }
+    }
+
+    // The value of cell `k` of a line in a column of `type`; false when it is NULL there (typed
+    // columns take an empty cell for NULL).
+    bool value(TypedLine& line, size_t k, const sql::ColumnType& type, std::string& out) const
+    {
+        excel::Cell& cell = line.cells[k];
         const bool typed = type.kind != sql::ColumnType::Kind::Text;
         if (isNull(cell) || (typed && isEmpty(cell)))
             return false;
@@ -338,9 +356,8 @@ public:
             out = std::move(cell.text);
             return true;
         }
-        const excel::FormatTraits traits = traitsOf(k, cell.numberFormat);
-        out = typed ? typedValue(cell, type.kind, traits, m_book.dateSystem())
-                    : textOf(cell, m_options.values, traits, m_book.dateSystem());
+        out = typed ? typedValue(cell, type.kind, line.traits[k], m_dates)
+                    : textOf(cell, m_options.values, line.traits[k], m_dates);
         return true;
     }
 
@@ -364,8 +381,9 @@ private:
     };
     const TableOptions& m_options;
     const excel::Workbook& m_book;
+    const excel::DateSystem m_dates;
     std::set<std::string, std::less<>> m_nullTexts;
-    mutable std::vector<LastTraits> m_lastTraits;
+    mutable std::vector<LastTraits> m_lastTraits; // the reading thread's
 };
 
 // One table from the cells' values: what the table options ask beyond the displayed texts.
@@ -380,41 +398,55 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
     checkFieldCount(area, options.readOrder, writer.dialect());
     const CellReader reader(wanted, book);
     const LineSource lines(area, options.readOrder, wanted.fillMerged);
-    std::vector<excel::Cell> cells;
     int32_t firstLine = 0;
     sql::TableLayout table{tableName, {}, lines.sourceFrom(0), {}};
     if (wanted.headerRow) {
-        lines.read(firstLine++, cells);
-        table.columns = headerNames(cells);
+        std::vector<excel::Cell> header;
+        lines.read(firstLine++, header);
+        table.columns = headerNames(header);
         table.source = lines.sourceFrom(firstLine);
     } else {
         table.columns = sql::numberedColumns(lines.width());
     }
-    if (wanted.inferTypes)
-        table.types = reader.inferTypes(lines, firstLine, writer.dialect(), progress);
+    // Each pass reads the lines on a second thread while the lines before are told apart.
+    const bool ahead = linesAheadPay(int64_t{lines.count() - firstLine} * static_cast<int64_t>(lines.width()));
+    const auto linesWith = [&](std::optional<TextFields> texts, bool paddedNumbers) {
+        return LinesAhead<TypedLine>(
+            firstLine, lines.count() - 1,
+            [&reader, &lines, texts, paddedNumbers](int32_t line, TypedLine& out) {
+                reader.readLine(lines, line, texts, paddedNumbers, out);
+            },
+            ahead);
+    };
+    TypedLine line;
+    if (wanted.inferTypes) {
+        // Types need no texts but the zero-padded numbers' and those that may stand for NULL.
+        LinesAhead<TypedLine> typeLines =
+            linesWith(wanted.nullTexts.empty() ? std::optional<TextFields>(TextFields{}) : std::nullopt, true);
+        std::vector<ColumnInference> columns(lines.width());
+        while (typeLines.next(line)) {
+            checkStop(progress);
+            reader.inferFrom(line, columns);
+        }
+        for (const ColumnInference& column : columns)
+            table.types.push_back(column.type(writer.dialect()));
+    }
     writer.beginTable(table);
 
     const sql::ColumnType text;
-    const std::optional<TextFields> textFields = textFieldsOf(table.types, wanted, lines);
+    LinesAhead<TypedLine> valueLines = linesWith(textFieldsOf(table.types, wanted, lines), false);
     std::vector<std::string> values;
     std::vector<bool> nulls;
-    for (int32_t line = firstLine; line < lines.count(); ++line) {
-        if (!textFields) {
-            lines.read(line, cells);
-        } else {
-            lines.read(line, cells, CellParts::Values);
-            if (textFields->any)
-                lines.readTexts(line, textFields->first, textFields->last, cells);
-        }
-        if (wanted.skipEmptyRows && std::all_of(cells.begin(), cells.end(), isEmpty)) {
+    while (valueLines.next(line)) {
+        if (wanted.skipEmptyRows && line.empty) {
             writer.skipRow();
             rowDone(progress);
             continue;
         }
-        values.resize(cells.size());
-        nulls.resize(cells.size());
-        for (size_t k = 0; k < cells.size(); ++k)
-            nulls[k] = !reader.value(cells[k], k, table.types.empty() ? text : table.types[k], values[k]);
+        values.resize(line.cells.size());
+        nulls.resize(line.cells.size());
+        for (size_t k = 0; k < line.cells.size(); ++k)
+            nulls[k] = !reader.value(line, k, table.types.empty() ? text : table.types[k], values[k]);
         writer.addRow(values, &nulls);
         rowDone(progress);
     }
@@ -457,16 +489,11 @@ void walkArea(const excel::Range& area, const std::string& tableName, const Conv
         }
         return;
     }
-    if (RowsAhead::worthwhile(int64_t{area.Rows().count()} * area.Columns().count())) {
-        RowsAhead rows(sheet, area.Row(), area.lastRow(), area.Column(), area.lastColumn());
-        while (rows.next(texts)) {
-            writer.addRow(texts);
-            rowDone(progress);
-        }
-        return;
-    }
-    for (int32_t row = area.Row(); row <= area.lastRow(); ++row) {
-        sheet.rowTexts(row, area.Column(), area.lastColumn(), texts);
+    LinesAhead<std::vector<std::string>> rows(
+        area.Row(), area.lastRow(),
+        [&](int32_t row, std::vector<std::string>& out) { sheet.rowTexts(row, area.Column(), area.lastColumn(), out); },
+        linesAheadPay(int64_t{area.Rows().count()} * area.Columns().count()));
+    while (rows.next(texts)) {
         writer.addRow(texts);
         rowDone(progress);
     }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string_view>
 
 namespace sw::convert {
 namespace {
@@ -64,6 +67,37 @@ TEST(CellValuesTest, ShortestDecimals)
     for (const double whole : {0.0, 7.0, -10.0, 99999.0, -123456789012345.0, 999999999999999.0, 1e15, 1e20})
         EXPECT_EQ(decimalShape(whole).integerDigits, static_cast<int>(plainDecimal(std::fabs(whole)).size()))
             << whole;
+}
+
+// The plain decimal of a value and its shape agree with the shortest fixed notation that gives
+// the double back, for prices, values of few and of many digits, near powers of ten, and tiny ones.
+TEST(CellValuesTest, PlainDecimalsAreTheShortestThatGiveTheValueBack)
+{
+    std::mt19937_64 random(20261213);
+    std::vector<double> values = {0.1, 0.3, 2.675, 1.005, 99.99999999999999, 0.9999999999999999,
+                                  123456789012345.6, 12345678901234.56, 1e-7, 5e-324, 4503599627370495.5,
+                                  -0.015, 1e15 - 0.5, 999999999999999.9};
+    for (int i = 0; i < 200'000; ++i) {
+        const int places = static_cast<int>(random() % 12);
+        const auto digits = static_cast<int64_t>(random() % 100'000'000'000'000);
+        const double scale = std::pow(10.0, places);
+        values.push_back((i % 2 != 0 ? -1.0 : 1.0) * static_cast<double>(digits) / scale);
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 70));
+    }
+    for (const double value : values) {
+        if (std::fabs(value) >= 1e15)
+            continue; // large whole numbers are written as their shortest digits and zeros
+        char buffer[400];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+        const std::string expected(buffer, end);
+        ASSERT_EQ(plainDecimal(value), expected) << value;
+        const std::string_view magnitude = std::string_view(expected).substr(value < 0 ? 1 : 0);
+        const size_t point = magnitude.find('.');
+        const int fraction = point == std::string_view::npos ? 0 : static_cast<int>(magnitude.size() - point - 1);
+        const std::string_view whole = magnitude.substr(0, point);
+        ASSERT_EQ(decimalShape(value).fractionDigits, fraction) << value;
+        ASSERT_EQ(decimalShape(value).integerDigits, whole == "0" ? 0 : static_cast<int>(whole.size())) << value;
+    }
 }
 
 TEST(CellValuesTest, TextOfACellInEachMode)

@@ -1,6 +1,6 @@
-// Rows rendered on a second thread come to the writer as one thread would read them: every
-// row in order, a row that cannot be read at its place, and an early stop that hangs nothing.
-#include "convert/RowsAhead.h"
+// Lines made on a second thread come to the writer as one thread would read them: every line
+// in order, a line that cannot be made at its place, and an early stop that hangs nothing.
+#include "convert/LinesAhead.h"
 
 #include "convert/excel/ServerError.h"
 #include "tests/support/MemoryWorkbook.h"
@@ -21,12 +21,20 @@ test::MemoryWorksheet& numberedSheet(test::MemoryWorkbook& book, int32_t rows)
     return sheet;
 }
 
-TEST(RowsAheadTest, EveryRowInOrderAcrossBlockEnds)
+using Texts = std::vector<std::string>;
+
+// The rows first..last of columns 1 to 3 of `sheet`, made ahead or on demand.
+LinesAhead<Texts> rowsOf(const excel::Worksheet& sheet, int32_t first, int32_t last, bool ahead = true)
+{
+    return {first, last, [&sheet](int32_t row, Texts& texts) { sheet.rowTexts(row, 1, 3, texts); }, ahead};
+}
+
+TEST(LinesAheadTest, EveryRowInOrderAcrossBlockEnds)
 {
     for (const int32_t rows : {1, 255, 256, 257, 1000}) {
         test::MemoryWorkbook book;
         const test::MemoryWorksheet& sheet = numberedSheet(book, rows);
-        RowsAhead ahead(sheet, 1, rows, 1, 3);
+        LinesAhead<Texts> ahead = rowsOf(sheet, 1, rows);
         std::vector<std::string> texts = {"stale"};
         std::vector<std::string> expected;
         int32_t row = 0;
@@ -40,31 +48,33 @@ TEST(RowsAheadTest, EveryRowInOrderAcrossBlockEnds)
     }
 }
 
-TEST(RowsAheadTest, ARowThatCannotBeReadStopsThereAfterTheRowsBefore)
+TEST(LinesAheadTest, ARowThatCannotBeReadStopsThereAfterTheRowsBefore)
 {
     test::MemoryWorkbook book;
     test::MemoryWorksheet& sheet = numberedSheet(book, 1000);
     sheet.failOnRow(700, "row 700 is unreadable");
-    RowsAhead ahead(sheet, 1, 1000, 1, 3);
-    std::vector<std::string> texts;
-    int32_t rows = 0;
-    try {
-        while (ahead.next(texts))
-            ++rows;
-        FAIL() << "expected the row's error";
-    } catch (const excel::ServerError& e) {
-        EXPECT_STREQ(e.what(), "row 700 is unreadable");
+    for (const bool ahead : {true, false}) {
+        LinesAhead<Texts> lines = rowsOf(sheet, 1, 1000, ahead);
+        Texts texts;
+        int32_t rows = 0;
+        try {
+            while (lines.next(texts))
+                ++rows;
+            ADD_FAILURE() << "expected the row's error";
+        } catch (const excel::ServerError& e) {
+            EXPECT_STREQ(e.what(), "row 700 is unreadable");
+        }
+        EXPECT_EQ(rows, 699) << ahead;
+        EXPECT_EQ(texts.front(), "r699") << ahead;
     }
-    EXPECT_EQ(rows, 699);
-    EXPECT_EQ(texts.front(), "r699");
 }
 
-TEST(RowsAheadTest, StoppingEarlyEndsTheRenderingThread)
+TEST(LinesAheadTest, StoppingEarlyEndsTheMakingThread)
 {
     test::MemoryWorkbook book;
     const test::MemoryWorksheet& sheet = numberedSheet(book, 5000);
     for (const int taken : {0, 1, 300}) {
-        RowsAhead ahead(sheet, 1, 5000, 1, 3);
+        LinesAhead<Texts> ahead = rowsOf(sheet, 1, 5000);
         std::vector<std::string> texts;
         for (int i = 0; i < taken; ++i)
             ASSERT_TRUE(ahead.next(texts));
