@@ -71,10 +71,27 @@ void StoredSheet::renderCell(const StoredCell& cell, std::string& out) const
 
 void StoredSheet::fillCell(const StoredCell& stored, excel::Cell& cell, bool withText) const
 {
-    cell.value = value(stored);
+    switch (stored.kind) {
+    case CellKind::Empty:
+        cell.value = std::monostate{};
+        break;
+    case CellKind::SharedText:
+    case CellKind::SheetText:
+        // A row's cells are read into the same objects row after row: keep their buffers.
+        if (auto* reused = std::get_if<std::string>(&cell.value))
+            reused->assign(text(stored));
+        else
+            cell.value.emplace<std::string>(text(stored));
+        break;
+    default:
+        cell.value = value(stored);
+        break;
+    }
     cell.numberFormat = m_book.formats.code(stored.format);
     if (withText)
         renderCell(stored, cell.text);
+    else
+        cell.text.clear();
 }
 
 namespace {
@@ -115,19 +132,36 @@ std::string StoredSheet::cellText(int32_t row, int32_t column) const
 void StoredSheet::rowCells(int32_t row, int32_t firstColumn, int32_t lastColumn,
                            std::vector<excel::Cell>& cells) const
 {
-    const CellStore& store = content().cells;
-    clearRowCells(cells, firstColumn, lastColumn);
-    visitRow(store.row(row), firstColumn, lastColumn,
-             [&](const StoredCell& stored, size_t at) { fillCell(stored, cells[at], true); });
+    fillRow(row, firstColumn, lastColumn, cells, true);
 }
 
 void StoredSheet::rowValues(int32_t row, int32_t firstColumn, int32_t lastColumn,
                             std::vector<excel::Cell>& cells) const
 {
+    fillRow(row, firstColumn, lastColumn, cells, false);
+}
+
+void StoredSheet::fillRow(int32_t row, int32_t firstColumn, int32_t lastColumn, std::vector<excel::Cell>& cells,
+                          bool withTexts) const
+{
     const CellStore& store = content().cells;
-    clearRowCells(cells, firstColumn, lastColumn);
-    visitRow(store.row(row), firstColumn, lastColumn,
-             [&](const StoredCell& stored, size_t at) { fillCell(stored, cells[at], false); });
+    cells.resize(lastColumn >= firstColumn ? static_cast<size_t>(lastColumn - firstColumn) + 1 : 0);
+    // Each cell is set once: stored ones filled, the ones between and after them emptied.
+    size_t next = 0;
+    const auto emptyUpTo = [&](size_t end) {
+        for (; next < end; ++next) {
+            excel::Cell& cell = cells[next];
+            cell.value = std::monostate{};
+            cell.numberFormat = "General";
+            cell.text.clear();
+        }
+    };
+    visitRow(store.row(row), firstColumn, lastColumn, [&](const StoredCell& stored, size_t at) {
+        emptyUpTo(at);
+        fillCell(stored, cells[at], withTexts);
+        next = at + 1;
+    });
+    emptyUpTo(cells.size());
 }
 
 void StoredSheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,

@@ -68,8 +68,11 @@ private:
     [[nodiscard]] excel::CellValue value(const StoredCell& cell) const;
     // Replaces `out` with the displayed text of a stored cell.
     void renderCell(const StoredCell& cell, std::string& out) const;
-    // Value and format code of a stored cell, and its displayed text `withText`.
+    // Value and format code of a stored cell, and its displayed text `withText` (else none).
     void fillCell(const StoredCell& stored, excel::Cell& cell, bool withText) const;
+    // Columns first..last of a row into `cells`, reusing what they hold.
+    void fillRow(int32_t row, int32_t firstColumn, int32_t lastColumn, std::vector<excel::Cell>& cells,
+                 bool withTexts) const;
 
     BookCells& m_book;
     SheetRead m_read;
