@@ -44,7 +44,8 @@ std::string cell(const std::string& attributes, const std::string& text = "")
 
 std::string spanned(const std::string& columns, const std::string& rows, const std::string& more = "")
 {
-    return " table:number-columns-spanned=\"" + columns + "\" table:number-rows-spanned=\"" + rows + "\"" + more;
+    return " table:number-columns-spanned=\"" + columns + "\" table:number-rows-spanned=\"" + rows + "\"" +
+           more;
 }
 
 std::string repeated(const std::string& count)
@@ -79,9 +80,10 @@ protected:
 TEST_F(MergedAreasTest, AreasInSheetCoordinates)
 {
     // Two rows by three columns from B2: the top-left cell and the cells it covers.
-    auto book = openRows(row(cell("")) +
-                         row(cell("", "before") + cell(spanned("3", "2"), "merged") + covered(2) + cell("", "after")) +
-                         row(cell("") + covered(3) + cell("", "below")));
+    auto book = openRows(
+        row(cell("")) +
+        row(cell("", "before") + cell(spanned("3", "2"), "merged") + covered(2) + cell("", "after")) +
+        row(cell("") + covered(3) + cell("", "below")));
     excel::Worksheet& sheet = book->ActiveSheet();
     EXPECT_EQ(sheet.mergedAreas(), (std::vector<excel::CellArea>{{2, 2, 3, 4}}));
     EXPECT_EQ(sheet.cellText(2, 2), "merged");
@@ -96,23 +98,27 @@ TEST_F(MergedAreasTest, SpansRepeatsAndTheSheetsEdge)
         std::string rows;
         std::vector<std::string> areas;
     };
-    const std::string twoBeforeTheEnd = cell(repeated("16381")); // the next cell is in column XFC
+    const std::string twoBeforeTheEnd = cell(repeated("16382")); // the next cell is in column XFC
     const std::string lastRow = row("", " table:number-rows-repeated=\"1048575\""); // the next row is 1048576
     const std::vector<Case> cases = {
         {"columns only", row(cell("", "a") + cell(spanned("4", "1"), "wide") + covered(3)), {"B1:E1"}},
         {"rows only (no columns attribute)",
-         row(cell(" table:number-rows-spanned=\"3\"", "tall")) + row(covered()) + row(covered()), {"A1:A3"}},
+         row(cell(" table:number-rows-spanned=\"3\"", "tall")) + row(covered()) + row(covered()),
+         {"A1:A3"}},
         {"spans of one merge nothing", row(cell(spanned("1", "1"), "x")), {}},
-        {"an empty top-left cell still merges", row(cell(spanned("2", "2")) + covered()) + row(covered(2)),
+        {"an empty top-left cell still merges",
+         row(cell(spanned("2", "2")) + covered()) + row(covered(2)),
          {"A1:B2"}},
-        {"covered cells begin no area", row(cell("", "x") + "<table:covered-table-cell" + spanned("2", "2") + "/>"),
+        {"covered cells begin no area",
+         row(cell("", "x") + "<table:covered-table-cell" + spanned("2", "2") + "/>"),
          {}},
         {"areas side by side and one below",
          row(cell(spanned("2", "1"), "a") + covered() + cell(spanned("2", "2"), "b") + covered()) +
              row(cell(spanned("2", "1"), "c") + covered(3)),
          {"A1:B1", "C1:D2", "A2:B2"}},
         {"a repeated spanned cell: an area per repeat, each as wide as its span",
-         row(cell("") + cell(repeated("3") + spanned("2", "1"), "r") + covered(3)), {"B1:C1", "D1:E1", "F1:G1"}},
+         row(cell("") + cell(repeated("3") + spanned("2", "1"), "r") + covered(3)),
+         {"B1:C1", "D1:E1", "F1:G1"}},
         {"a spanned cell in a repeated row: areas in every row",
          row(cell("", "k") + cell(spanned("2", "1"), "m") + covered(), " table:number-rows-repeated=\"3\""),
          {"B1:C1", "B2:C2", "B3:C3"}},
@@ -124,10 +130,12 @@ TEST_F(MergedAreasTest, SpansRepeatsAndTheSheetsEdge)
              row(cell("") + cell(spanned("1", "2"), "y")),
          {"A1:B1"}},
         {"clipped at the last column", row(twoBeforeTheEnd + cell(spanned("5", "1"), "edge")), {"XFC1:XFD1"}},
-        {"clipped to a single cell: no area", row(twoBeforeTheEnd + cell("", "x") + cell(spanned("5", "1"), "edge")),
+        {"clipped to a single cell: no area",
+         row(twoBeforeTheEnd + cell("", "x") + cell(spanned("5", "1"), "edge")),
          {}},
         {"beginning past the last column: no area",
-         row(twoBeforeTheEnd + cell(repeated("3")) + cell(spanned("2", "2"))), {}},
+         row(twoBeforeTheEnd + cell(repeated("2")) + cell(spanned("2", "2"))),
+         {}},
         {"clipped at the last row", lastRow + row(cell(spanned("2", "10"), "edge")), {"A1048576:B1048576"}},
         {"a span past any sheet", row(cell(spanned("99999999999999999999999", "2"), "all")), {"A1:XFD2"}},
     };
@@ -147,10 +155,9 @@ TEST_F(MergedAreasTest, RepeatsPastTheEdgeKeepTheAreasThatBeginInside)
                              " table:number-rows-repeated=\"1000000\""));
     const std::vector<excel::CellArea> areas = book->ActiveSheet().mergedAreas();
     ASSERT_EQ(areas.size(), 2u * 5461u);
-    EXPECT_EQ(areas.front(), (excel::CellArea{1048574, 3, 1048575, 5}));
-    EXPECT_EQ(areas[5460], (excel::CellArea{1048574, 16383, 1048575, 16384}));
-    EXPECT_EQ(areas[5461], (excel::CellArea{1048576, 3, 1048576, 5}));
-    EXPECT_EQ(areas.back(), (excel::CellArea{1048576, 16383, 1048576, 16384}));
+    EXPECT_EQ(addresses({areas.front(), areas[5460], areas[5461], areas.back()}),
+              (std::vector<std::string>{"C1048574:E1048575", "XFC1048574:XFD1048575", "C1048576:E1048576",
+                                        "XFC1048576:XFD1048576"}));
 }
 
 TEST_F(MergedAreasTest, SpansThatAreNoPositiveWholeNumberMergeNothing)
@@ -165,7 +172,8 @@ TEST_F(MergedAreasTest, SpansThatAreNoPositiveWholeNumberMergeNothing)
         EXPECT_EQ(addresses(rows->ActiveSheet().mergedAreas()), std::vector<std::string>{"A1:B1"})
             << "rows \"" << bad << "\"";
         auto both = openRows(row(cell(spanned(bad, bad), "v")));
-        EXPECT_EQ(both->ActiveSheet().mergedAreas(), std::vector<excel::CellArea>{}) << "both \"" << bad << "\"";
+        EXPECT_EQ(both->ActiveSheet().mergedAreas(), std::vector<excel::CellArea>{})
+            << "both \"" << bad << "\"";
         EXPECT_EQ(both->ActiveSheet().cellText(1, 1), "v");
     }
 }
@@ -175,7 +183,8 @@ TEST_F(MergedAreasTest, RepeatsCostNothingWithoutSpansAndAreBoundedWithThem)
     // A million rows of cells across the whole sheet, as LibreOffice ends sheets: no areas, at
     // once.
     const auto start = std::chrono::steady_clock::now();
-    auto plain = openRows(row(cell("", "a")) + row(cell(repeated("16384")), " table:number-rows-repeated=\"1048575\""));
+    auto plain = openRows(row(cell("", "a")) +
+                          row(cell(repeated("16384")), " table:number-rows-repeated=\"1048575\""));
     EXPECT_EQ(plain->ActiveSheet().mergedAreas(), std::vector<excel::CellArea>{});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
@@ -189,13 +198,15 @@ TEST_F(MergedAreasTest, RepeatsCostNothingWithoutSpansAndAreBoundedWithThem)
         }
         return "(no error)";
     };
-    const std::string tooMany = "\"" + m_dir.file("book.ods") +
-                                "\" is not a workbook this program can read: table \"S\" cell A1 asks for more merged "
-                                "areas (table:number-columns-spanned and table:number-rows-spanned) than a workbook "
-                                "holds.";
+    const std::string tooMany =
+        "\"" + m_dir.file("book.ods") +
+        "\" is not a workbook this program can read: table \"S\" cell A1 asks for more merged "
+        "areas (table:number-columns-spanned and table:number-rows-spanned) than a workbook "
+        "holds.";
     // One spanned cell repeated over the whole sheet would be billions of areas.
-    EXPECT_EQ(failure(row(cell(repeated("16384") + spanned("2", "2")), " table:number-rows-repeated=\"1048576\"")),
-              tooMany);
+    EXPECT_EQ(
+        failure(row(cell(repeated("16384") + spanned("2", "2")), " table:number-rows-repeated=\"1048576\"")),
+        tooMany);
     // The bound holds for the workbook in all, not per cell: five runs of a million areas each.
     std::string rows;
     for (int i = 0; i < 5; ++i)
@@ -208,21 +219,25 @@ TEST_F(MergedAreasTest, TheConverterFillsCoveredCellsFromTheTopLeft)
 {
     // A1 "Region" heads one column; B1:C1 "Quarter" two. A2:A3 "North" is one region over two
     // rows; C4:C5 holds one number.
-    auto book = openRows(
-        row(cell("", "Region") + cell(spanned("2", "1"), "Quarter") + covered()) +
-        row(cell(spanned("1", "2"), "North") +
-            "<table:table-cell office:value-type=\"float\" office:value=\"1\"><text:p>1</text:p></table:table-cell>"
-            "<table:table-cell office:value-type=\"float\" office:value=\"2\"><text:p>2</text:p></table:table-cell>") +
-        row(covered() +
-            "<table:table-cell office:value-type=\"float\" office:value=\"3\"><text:p>3</text:p></table:table-cell>"
-            "<table:table-cell office:value-type=\"float\" office:value=\"4\"><text:p>4</text:p></table:table-cell>") +
-        row(cell("", "South") +
-            "<table:table-cell office:value-type=\"float\" office:value=\"5\"><text:p>5</text:p></table:table-cell>"
-            "<table:table-cell office:value-type=\"float\" office:value=\"6\" table:number-rows-spanned=\"2\">"
-            "<text:p>6</text:p></table:table-cell>") +
-        row(cell("", "West") +
-            "<table:table-cell office:value-type=\"float\" office:value=\"7\"><text:p>7</text:p></table:table-cell>" +
-            covered()));
+    auto book = openRows(row(cell("", "Region") + cell(spanned("2", "1"), "Quarter") + covered()) +
+                         row(cell(spanned("1", "2"), "North") +
+                             "<table:table-cell office:value-type=\"float\" "
+                             "office:value=\"1\"><text:p>1</text:p></table:table-cell>"
+                             "<table:table-cell office:value-type=\"float\" "
+                             "office:value=\"2\"><text:p>2</text:p></table:table-cell>") +
+                         row(covered() + "<table:table-cell office:value-type=\"float\" "
+                                         "office:value=\"3\"><text:p>3</text:p></table:table-cell>"
+                                         "<table:table-cell office:value-type=\"float\" "
+                                         "office:value=\"4\"><text:p>4</text:p></table:table-cell>") +
+                         row(cell("", "South") + "<table:table-cell office:value-type=\"float\" "
+                                                 "office:value=\"5\"><text:p>5</text:p></table:table-cell>"
+                                                 "<table:table-cell office:value-type=\"float\" "
+                                                 "office:value=\"6\" table:number-rows-spanned=\"2\">"
+                                                 "<text:p>6</text:p></table:table-cell>") +
+                         row(cell("", "West") +
+                             "<table:table-cell office:value-type=\"float\" "
+                             "office:value=\"7\"><text:p>7</text:p></table:table-cell>" +
+                             covered()));
     convert::ConversionOptions o;
     o.statements.dialect = sql::DialectId::Sqlite;
     o.statements.semicolon = false;
@@ -236,12 +251,12 @@ TEST_F(MergedAreasTest, TheConverterFillsCoveredCellsFromTheTopLeft)
         writer.finish();
         return results.lines;
     };
-    EXPECT_THAT(convert(),
-                ElementsAre("CREATE TABLE \"Table1\" (\"Region\" text,\"Quarter\" INTEGER,\"Quarter_2\" INTEGER)",
-                            "INSERT INTO \"Table1\" VALUES ('North',1,2)",
-                            "INSERT INTO \"Table1\" VALUES ('North',3,4)",
-                            "INSERT INTO \"Table1\" VALUES ('South',5,6)",
-                            "INSERT INTO \"Table1\" VALUES ('West',7,6)"));
+    EXPECT_THAT(
+        convert(),
+        ElementsAre(
+            "CREATE TABLE \"Table1\" (\"Region\" text,\"Quarter\" INTEGER,\"Quarter_2\" INTEGER)",
+            "INSERT INTO \"Table1\" VALUES ('North',1,2)", "INSERT INTO \"Table1\" VALUES ('North',3,4)",
+            "INSERT INTO \"Table1\" VALUES ('South',5,6)", "INSERT INTO \"Table1\" VALUES ('West',7,6)"));
 
     // Without the option the covered cells stay empty.
     o.tables.fillMerged = false;
