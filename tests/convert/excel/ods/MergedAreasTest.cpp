@@ -89,6 +89,14 @@ TEST_F(MergedAreasTest, AreasInSheetCoordinates)
     EXPECT_EQ(sheet.cellText(2, 2), "merged");
     EXPECT_EQ(sheet.cellText(2, 5), "after");
     EXPECT_EQ(sheet.cellText(3, 5), "below");
+
+    // Each table has its own areas, counted from its own A1.
+    auto two =
+        open("<table:table table:name=\"S\">" + row(cell(spanned("2", "1"), "x") + covered()) +
+             "</table:table><table:table table:name=\"T\">" + row(cell("") + cell(spanned("1", "2"), "y")) +
+             row(cell("") + covered()) + "</table:table>");
+    EXPECT_EQ(two->Worksheets().at(0)->mergedAreas(), (std::vector<excel::CellArea>{{1, 1, 1, 2}}));
+    EXPECT_EQ(two->Worksheets().at(1)->mergedAreas(), (std::vector<excel::CellArea>{{1, 2, 2, 2}}));
 }
 
 TEST_F(MergedAreasTest, SpansRepeatsAndTheSheetsEdge)
@@ -125,10 +133,6 @@ TEST_F(MergedAreasTest, SpansRepeatsAndTheSheetsEdge)
         {"repeated both ways: copies below begin where the ones above end",
          row(cell(repeated("2") + spanned("2", "2"), "q") + covered(2), " table:number-rows-repeated=\"2\""),
          {"A1:B2", "C1:D2", "A3:B4", "C3:D4"}},
-        {"the areas of a table start again at A1",
-         row(cell(spanned("2", "1"), "x") + covered()) + "</table:table><table:table table:name=\"T\">" +
-             row(cell("") + cell(spanned("1", "2"), "y")),
-         {"A1:B1"}},
         {"clipped at the last column", row(twoBeforeTheEnd + cell(spanned("5", "1"), "edge")), {"XFC1:XFD1"}},
         {"clipped to a single cell: no area",
          row(twoBeforeTheEnd + cell("", "x") + cell(spanned("5", "1"), "edge")),
@@ -198,21 +202,22 @@ TEST_F(MergedAreasTest, RepeatsCostNothingWithoutSpansAndAreBoundedWithThem)
         }
         return "(no error)";
     };
-    const std::string tooMany =
-        "\"" + m_dir.file("book.ods") +
-        "\" is not a workbook this program can read: table \"S\" cell A1 asks for more merged "
-        "areas (table:number-columns-spanned and table:number-rows-spanned) than a workbook "
-        "holds.";
+    const auto tooMany = [&](const std::string& address) {
+        return "\"" + m_dir.file("book.ods") +
+               "\" is not a workbook this program can read: table \"S\" cell " + address +
+               " asks for more merged areas (table:number-columns-spanned and table:number-rows-spanned) "
+               "than a "
+               "workbook holds.";
+    };
     // One spanned cell repeated over the whole sheet would be billions of areas.
     EXPECT_EQ(
         failure(row(cell(repeated("16384") + spanned("2", "2")), " table:number-rows-repeated=\"1048576\"")),
-        tooMany);
+        tooMany("A1"));
     // The bound holds for the workbook in all, not per cell: five runs of a million areas each.
     std::string rows;
     for (int i = 0; i < 5; ++i)
         rows += row(cell(repeated("1000") + spanned("2", "1")), " table:number-rows-repeated=\"1000\"");
-    EXPECT_EQ(failure(rows), tooMany.substr(0, tooMany.find(" cell A1")) + " cell A4001" +
-                                 tooMany.substr(tooMany.find(" asks")));
+    EXPECT_EQ(failure(rows), tooMany("A4001"));
 }
 
 TEST_F(MergedAreasTest, TheConverterFillsCoveredCellsFromTheTopLeft)
