@@ -45,7 +45,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
     // Dates count from 1899-12-30, as in the 1900 system from March 1900 on.
     book->setFormats(renderer, excel::DateSystem::Date1900);
     for (detail::Table& table : content.tables)
-        book->addWorksheet(std::move(table.name), std::move(table.cells));
+        book->addWorksheet(std::move(table.name), std::move(table.cells), std::move(table.merged));
     if (const auto active = detail::readActiveTable(package))
         book->setActiveTable(*active);
     return book;

@@ -27,7 +27,9 @@ namespace sw::ods {
 // numbers, date as a day serial from 1899-12-30, time as a number of days, boolean, string
 // (office:string-value where given, else the text), and an error where LibreOffice marks
 // one. Repeated rows and cells are kept as runs, so a repeat of a million
-// empty rows costs nothing; covered cells of merged areas take their places. The used range
+// empty rows costs nothing; covered cells of merged areas take their places, and the areas
+// themselves (table:number-columns-spanned and table:number-rows-spanned of their top-left
+// cells, clipped to the sheet) are the worksheet's mergedAreas(). The used range
 // runs from the first to the last cell with content (cell styles are not counted).
 // `renderer` must outlive the workbook.
 //
@@ -36,8 +38,8 @@ namespace sw::ods {
 //   "\"PATH\" is password-protected: save it without a password and try again."
 //   "\"PATH\" is not a workbook this program can read: REASON" (not a zip package, no
 //   content.xml, a document that is no spreadsheet, malformed XML, a value that does not
-//   fit its type, content past the last row or column a worksheet holds, a part that
-//   inflates suspiciously far, ...)
+//   fit its type, content past the last row or column a worksheet holds, more merged areas
+//   than a workbook holds, a part that inflates suspiciously far, ...)
 //   "\"PATH\" is too large to read into memory."
 //
 // Example:

@@ -23,6 +23,11 @@ constexpr const char* kContentPart = "content.xml";
 // Spaces that text:s elements may add in all: far beyond any real workbook, and small
 // enough that a few bytes of XML cannot ask for gigabytes.
 constexpr uint64_t kMaxRepeatedSpaces = uint64_t{64} << 20;
+// Merged areas the tables of a workbook may hold in all. A spanned cell written once is one
+// area, but one repeated across columns and rows is an area per repeat: this is far beyond
+// any real workbook (64 MiB of areas), and small enough that a few bytes of XML cannot ask
+// for gigabytes.
+constexpr uint64_t kMaxMergedAreas = uint64_t{1} << 22;
 // Row and column numbers are counted no further than this, so repeats cannot overflow.
 constexpr int64_t kCountLimit = int64_t{1} << 40;
 // Pieces a repeated cell is cut into where the default styles of its columns differ: real
@@ -46,6 +51,8 @@ bool isWhiteSpace(char c)
 // The attributes of a cell, copied as expat's are gone after the start tag.
 struct CellAttributes {
     int64_t repeat = 1;
+    int64_t columnsSpanned = 1; // table:number-columns-spanned of a table:table-cell
+    int64_t rowsSpanned = 1;    // table:number-rows-spanned
     std::string valueType;   // office:value-type
     std::string calcextType; // calcext:value-type
     std::optional<std::string> value;
@@ -63,6 +70,9 @@ struct ColumnFormat {
     int64_t count;
     uint32_t format;
 };
+
+// What a cell element of a row is: a cell of its own, or one a merged area covers.
+enum class CellElement { Cell, Covered };
 
 class ContentHandler final : public excel::common::XmlHandler {
 public:
@@ -82,8 +92,10 @@ public:
         } else if (m_table) {
             if (name.is(kTableNs, "table-row"))
                 startRow(attributes);
-            else if (name.is(kTableNs, "table-cell") || name.is(kTableNs, "covered-table-cell"))
-                startCell(attributes);
+            else if (name.is(kTableNs, "table-cell"))
+                startCell(attributes, CellElement::Cell);
+            else if (name.is(kTableNs, "covered-table-cell"))
+                startCell(attributes, CellElement::Covered);
             else if (name.is(kTableNs, "table-column"))
                 startColumn(attributes);
         } else if (m_depth == 2 && m_styles && name.is(kOfficeNs, "automatic-styles")) {
@@ -188,7 +200,7 @@ private:
     {
         const char* name = attribute(attributes, kTableNs, "name");
         m_content.tables.push_back(
-            {name ? std::string(name) : "Sheet" + std::to_string(m_content.tables.size() + 1), CellRuns()});
+            {name ? std::string(name) : "Sheet" + std::to_string(m_content.tables.size() + 1), CellRuns(), {}});
         m_table = &m_content.tables.back();
         m_tableDepth = m_depth;
         m_row = 1;
@@ -237,10 +249,17 @@ private:
         m_rowDepth = 0;
     }
 
-    void startCell(const char** attributes)
+    void startCell(const char** attributes, CellElement element)
     {
         m_cell = CellAttributes();
         m_cell.repeat = repeatCount(attributes, "number-columns-repeated", "cell");
+        if (element == CellElement::Cell) {
+            // The top-left cell of a merged area says its size; the cells it covers follow as
+            // table:covered-table-cell (OpenDocument v1.2 part 1, 9.1). A span that is no
+            // positive whole number merges nothing, as though it were absent.
+            m_cell.columnsSpanned = readRepeat(attribute(attributes, kTableNs, "number-columns-spanned")).value_or(1);
+            m_cell.rowsSpanned = readRepeat(attribute(attributes, kTableNs, "number-rows-spanned")).value_or(1);
+        }
         if (const char* type = attribute(attributes, kOfficeNs, "value-type"))
             m_cell.valueType = type;
         if (const char* type = attribute(attributes, kCalcExtNs, "value-type"))
@@ -382,10 +401,43 @@ private:
             storeTexts(cell);
             addCells(cell);
         }
+        addMergedAreas();
         m_column = std::min(m_column + m_cell.repeat, kCountLimit);
         m_cellDepth = 0;
         m_paragraphDepth = 0;
         m_skipDepth = 0;
+    }
+
+    // Adds the merged areas the cell just read begins, one per repeat of the cell and of its
+    // row; a cell without a span adds nothing, however long its repeat. The format allows no
+    // repeat of a merged cell: where a file has one anyway, each copy's area begins where the
+    // one before it ends, so the areas do not overlap, as a sheet's merged areas never do.
+    // Areas are clipped to the sheet; one that begins past its last row or column, or that
+    // clipping leaves a single cell, merges nothing.
+    void addMergedAreas()
+    {
+        const int64_t width = m_cell.columnsSpanned;
+        const int64_t height = m_cell.rowsSpanned;
+        if ((width == 1 && height == 1) || m_row > excel::kMaxRows || m_column > excel::kMaxColumns)
+            return;
+        // The copies that begin inside the sheet, across and down.
+        const int64_t across = std::min(m_cell.repeat, (excel::kMaxColumns - m_column) / width + 1);
+        const int64_t down = std::min(m_rowRepeat, (excel::kMaxRows - m_row) / height + 1);
+        m_mergedAreas += static_cast<uint64_t>(across) * static_cast<uint64_t>(down);
+        if (m_mergedAreas > kMaxMergedAreas)
+            throw FileError(where() + " asks for more merged areas (table:number-columns-spanned and "
+                                      "table:number-rows-spanned) than a workbook holds");
+        for (int64_t rowCopy = 0; rowCopy < down; ++rowCopy) {
+            const int64_t top = m_row + rowCopy * height;
+            const int64_t bottom = std::min<int64_t>(top + height - 1, excel::kMaxRows);
+            for (int64_t columnCopy = 0; columnCopy < across; ++columnCopy) {
+                const int64_t left = m_column + columnCopy * width;
+                const int64_t right = std::min<int64_t>(left + width - 1, excel::kMaxColumns);
+                if (bottom > top || right > left)
+                    m_table->merged.push_back({static_cast<int32_t>(top), static_cast<int32_t>(left),
+                                               static_cast<int32_t>(bottom), static_cast<int32_t>(right)});
+            }
+        }
     }
 
     // The code index of the cells of column `column` on that have no style of their own, and
@@ -477,6 +529,7 @@ private:
     bool m_paragraphHasText = false;
     bool m_pendingSpace = false;
     uint64_t m_spaces = 0;
+    uint64_t m_mergedAreas = 0; // of all tables read so far
     std::string m_text;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "convert/excel/TextRenderer.h"
+#include "convert/excel/Worksheet.h"
 #include "convert/excel/ods/detail/CellRuns.h"
 
 #include <string>
@@ -19,6 +20,7 @@ class StyleSheet;
 struct Table {
     std::string name;
     CellRuns cells;
+    std::vector<excel::CellArea> merged; // in document order, clipped to the sheet
 };
 
 // What the body of content.xml turned out to be.
@@ -31,9 +33,10 @@ struct Content {
 
 // Parses content.xml. Texts go into `texts`; `renderer` gives the text of a cell that has a
 // value but no paragraph. The automatic styles go into `styles`, which gives each number
-// and boolean cell the code index of its style (StoredCell::format). Throws common::FileError naming the table and cell for a value
-// that does not fit its type, a malformed repeat count, content past the last row or
-// column a worksheet holds, or more repeated spaces than a workbook can hold.
+// and boolean cell the code index of its style (StoredCell::format). Throws common::FileError
+// naming the table and cell for a value that does not fit its type, a malformed repeat count,
+// content past the last row or column a worksheet holds, or more repeated spaces or merged
+// areas than a workbook can hold.
 [[nodiscard]] Content readContent(const excel::common::ZipPackage& package, StringPool& texts,
                                   const excel::TextRenderer& renderer, StyleSheet& styles);
 

@@ -65,9 +65,10 @@ void OdsWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn
     }
 }
 
-void OdsWorkbook::addWorksheet(std::string name, CellRuns cells)
+void OdsWorkbook::addWorksheet(std::string name, CellRuns cells, std::vector<excel::CellArea> merged)
 {
-    addSheet(std::make_unique<OdsWorksheet>(*m_texts, *m_formats, std::move(name), std::move(cells)));
+    addSheet(std::make_unique<OdsWorksheet>(*m_texts, *m_formats, std::move(name), std::move(cells),
+                                            std::move(merged)));
 }
 
 void OdsWorkbook::setActiveTable(const std::string& name)

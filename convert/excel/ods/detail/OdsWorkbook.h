@@ -15,8 +15,10 @@ namespace sw::ods::detail {
 
 class OdsWorksheet final : public excel::common::SheetBase {
 public:
-    OdsWorksheet(const StringPool& texts, CellFormats& formats, std::string name, CellRuns cells)
-        : SheetBase(std::move(name)), m_texts(texts), m_formats(formats), m_cells(std::move(cells))
+    OdsWorksheet(const StringPool& texts, CellFormats& formats, std::string name, CellRuns cells,
+                 std::vector<excel::CellArea> merged)
+        : SheetBase(std::move(name)), m_texts(texts), m_formats(formats), m_cells(std::move(cells)),
+          m_merged(std::move(merged))
     {
     }
 
@@ -25,11 +27,13 @@ public:
     [[nodiscard]] std::string cellText(int32_t row, int32_t column) const override;
     void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                   std::vector<std::string>& texts) const override;
+    [[nodiscard]] std::vector<excel::CellArea> mergedAreas() const override { return m_merged; }
 
 private:
     const StringPool& m_texts;
     CellFormats& m_formats;
     CellRuns m_cells;
+    std::vector<excel::CellArea> m_merged;
 };
 
 // Every table is a worksheet. The sheets refer to the workbook's texts and formats, which the
@@ -41,7 +45,7 @@ public:
     {
     }
 
-    void addWorksheet(std::string name, CellRuns cells);
+    void addWorksheet(std::string name, CellRuns cells, std::vector<excel::CellArea> merged);
     // Makes the table with that name active; the first stays active when none has it.
     void setActiveTable(const std::string& name);
 

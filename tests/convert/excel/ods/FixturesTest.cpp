@@ -119,6 +119,20 @@ TEST_F(FixturesTest, TextsAsLibreOfficeShowsThem)
     }
 }
 
+TEST_F(FixturesTest, MergedAreasOfTheSourceWorkbook)
+{
+    // make-fixtures.py merges C5:C6 and C10:F10 of the source; LibreOffice writes them as
+    // spanned cells among repeated rows and cells.
+    auto book = openOdsWorkbook(fixture("offset-merged-repeated.ods"), m_renderer);
+    EXPECT_EQ(book->ActiveSheet().mergedAreas(),
+              (std::vector<excel::CellArea>{{5, 3, 6, 3}, {10, 3, 10, 6}}));
+    for (const char* file : {"values-and-formats.ods", "three-sheets-one-hidden.ods"}) {
+        auto unmerged = openOdsWorkbook(fixture(file), m_renderer);
+        for (excel::Worksheet* sheet : unmerged->Worksheets())
+            EXPECT_EQ(sheet->mergedAreas(), std::vector<excel::CellArea>{}) << file << " " << sheet->name();
+    }
+}
+
 TEST_F(FixturesTest, TypedValuesOfTheSourceWorkbook)
 {
     auto book = openOdsWorkbook(fixture("values-and-formats.ods"), m_renderer);
