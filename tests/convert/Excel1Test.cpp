@@ -3,6 +3,8 @@
 #include "convert/excel/ServerError.h"
 #include "tests/support/MemoryWorkbook.h"
 
+#include <sched.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -311,6 +313,66 @@ TEST(TableOptionsTest, MergedAreasFillFromTheirTopLeftCellWhenAsked)
     results.lines.clear();
     active(book, o, results);
     EXPECT_THAT(results.lines, testing::Contains("INSERT INTO \"Table1\" VALUES ('',3,30)"));
+}
+
+// Large areas are read on a second thread while the lines before are written; on one core they
+// are read in turn. Both give the same lines, whatever the options ask of the cells.
+TEST(TableOptionsTest, LargeAreasGiveTheSameLinesOnOneCoreAsOnTwo)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "one core: nothing is read on a second thread";
+    MemoryWorkbook book;
+    test::MemoryWorksheet& sheet = book.addWorksheet("S");
+    sheet.setRows(1, 1, {{"Id", "Price", "Day", "Name", "Flag", "Late text", "Note"}});
+    for (int32_t row = 2; row <= 4000; ++row) {
+        if (row % 97 == 0)
+            continue; // an empty row
+        sheet.setCell(row, 1, {double(row), "General", std::to_string(row)});
+        sheet.setCell(row, 2, {row * 1.25, "0.00", ""});
+        sheet.setCell(row, 3, {45000.0 + row, "m/d/yyyy", "day " + std::to_string(row)});
+        sheet.setText(row, 4, row % 11 == 0 ? "N/A" : "name " + std::to_string(row % 50));
+        sheet.setCell(row, 5, {row % 2 == 0, "General", row % 2 == 0 ? "TRUE" : "FALSE"});
+        if (row == 3900)
+            sheet.setText(row, 6, "text at last");
+        else
+            sheet.setCell(row, 6, {double(row % 7), "General", std::to_string(row % 7)});
+        if (row % 13 == 0)
+            sheet.setCell(row, 7, {excel::ErrorCode{"#N/A"}, "General", "#N/A"});
+    }
+    sheet.merge({10, 7, 30, 7});
+    sheet.setText(10, 7, "merged note");
+
+    ConversionOptions typed = sqliteTables();
+    typed.tables.inferTypes = true;
+    typed.tables.skipEmptyRows = true;
+    typed.tables.fillMerged = true;
+    ConversionOptions nulls = typed;
+    nulls.tables.emptyAsNull = true;
+    nulls.tables.errorsAsNull = true;
+    nulls.tables.nullTexts = {"N/A"};
+    nulls.tables.fillMerged = false;
+    ConversionOptions raw = sqliteTables();
+    raw.tables.values = ValueMode::Iso;
+    for (const ConversionOptions& o : {typed, nulls, raw}) {
+        VectorResults twoCores;
+        active(book, o, twoCores);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        VectorResults oneCore;
+        active(book, o, oneCore);
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        ASSERT_GT(twoCores.lines.size(), 3900u);
+        EXPECT_EQ(twoCores.lines, oneCore.lines);
+    }
 }
 
 TEST(TableOptionsTest, CellsNamedInMessagesKeepTheirPlaceAfterSkippedRows)
