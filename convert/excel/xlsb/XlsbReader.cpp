@@ -1,5 +1,6 @@
 #include "convert/excel/xlsb/XlsbReader.h"
 
+#include "convert/excel/common/ReadAhead.h"
 #include "convert/excel/common/StoredSheet.h"
 #include "convert/excel/xlsb/detail/Globals.h"
 #include "convert/excel/xlsb/detail/Package.h"
@@ -93,7 +94,14 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
             throw FileError("part " + *part + " of sheet \"" + sheet.name + "\" is missing");
         book->addStoredSheet(sheet.name, [&shared, part = *stored](excel::common::SheetContent& content) {
             excel::common::ZipPackage::Reader source(shared.package.zip(), part);
-            detail::readSheetPart(source, part, {shared.formats, shared.strings.size()}, content);
+            const detail::SheetContext context{shared.formats, shared.strings.size()};
+            if (source.declaredSize() > excel::common::kReadAheadAbove) {
+                // Inflating the part and reading its records overlap on two cores.
+                excel::common::ReadAhead ahead(source);
+                detail::readSheetPart(ahead, part, context, content);
+            } else {
+                detail::readSheetPart(source, part, context, content);
+            }
         });
     }
     if (book->sheetCount() == 0)

@@ -1,6 +1,6 @@
 #include "convert/excel/xlsx/detail/SheetParser.h"
 
-#include "convert/excel/xlsx/detail/ReadAhead.h"
+#include "convert/excel/common/ReadAhead.h"
 #include "convert/excel/xlsx/detail/SheetScanner.h"
 #include "convert/excel/xlsx/detail/Xml.h"
 
@@ -10,8 +10,8 @@
 namespace sw::xlsx::detail {
 namespace {
 
-// Parts smaller than this are read on the calling thread: a thread costs more than it saves.
-constexpr uint64_t kReadAheadAbove = 4u << 20;
+using excel::common::kReadAheadAbove;
+using excel::common::ReadAhead;
 
 // Hands expat's events for SpreadsheetML elements to a SheetBuilder.
 class ExpatSheetHandler final : public XmlHandler {

@@ -2,7 +2,7 @@
 // malformed parts fail alike, whichever way the bytes are cut into pieces.
 #include "TestPackage.h"
 
-#include "convert/excel/xlsx/detail/ReadAhead.h"
+#include "convert/excel/common/ReadAhead.h"
 #include "convert/excel/xlsx/detail/SheetParser.h"
 #include "convert/excel/xlsx/detail/Styles.h"
 #include "convert/excel/xlsx/detail/Xml.h"
@@ -16,6 +16,7 @@ namespace sw::xlsx::detail {
 namespace {
 
 using excel::common::CellStore;
+using excel::common::ReadAhead;
 
 // What a reader made of a part: each stored cell with its row, column, kind, format and
 // value (strings by content), then the used bounds; or the error message.

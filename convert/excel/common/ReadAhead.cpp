@@ -1,8 +1,8 @@
-#include "convert/excel/xlsx/detail/ReadAhead.h"
+#include "convert/excel/common/ReadAhead.h"
 
 #include <cstring>
 
-namespace sw::xlsx::detail {
+namespace sw::excel::common {
 
 ReadAhead::ReadAhead(ByteSource& source, size_t chunkSize, size_t chunks) : m_source(source), m_chunkSize(chunkSize)
 {
@@ -92,4 +92,4 @@ size_t ReadAhead::read(char* buffer, size_t size)
     return done;
 }
 
-} // namespace sw::xlsx::detail
+} // namespace sw::excel::common

@@ -2,9 +2,10 @@
 // inflating a part and scanning it overlap on two cores.
 #pragma once
 
-#include "convert/excel/xlsx/detail/Xml.h"
+#include "convert/excel/common/ByteSource.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -12,7 +13,11 @@
 #include <thread>
 #include <vector>
 
-namespace sw::xlsx::detail {
+namespace sw::excel::common {
+
+// Parts that inflate to less than this are read on the caller's thread: a thread of their own
+// costs more than it saves.
+constexpr uint64_t kReadAheadAbove = 4u << 20;
 
 // A ByteSource that hands on the bytes of `source` as a background thread reads them.
 // Errors of the source (such as FileError for a damaged part or a zip bomb) are rethrown
@@ -52,4 +57,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace sw::xlsx::detail
+} // namespace sw::excel::common
