@@ -291,7 +291,7 @@ struct TypedLine {
 
 // The cells of one table and what the options make of them: which are NULL, the type of each
 // column, and the text each value is written with. Lines are read on one thread (readLine, the
-// only one to use the workbook) and told apart on another (the rest).
+// only one to use the workbook) while another makes types and values of the lines before.
 class CellReader {
 public:
     CellReader(const TableOptions& options, const excel::Workbook& book)
@@ -408,7 +408,7 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
     } else {
         table.columns = sql::numberedColumns(lines.width());
     }
-    // Each pass reads the lines on a second thread while the lines before are told apart.
+    // Each pass reads the lines on a second thread while the lines before are used.
     const bool ahead = linesAheadPay(int64_t{lines.count() - firstLine} * static_cast<int64_t>(lines.width()));
     const auto linesWith = [&](std::optional<TextFields> texts, bool paddedNumbers) {
         return LinesAhead<TypedLine>(

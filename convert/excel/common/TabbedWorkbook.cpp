@@ -54,14 +54,4 @@ void clearRowTexts(std::vector<std::string>& texts, int32_t firstColumn, int32_t
         text.clear();
 }
 
-void clearRowCells(std::vector<excel::Cell>& cells, int32_t firstColumn, int32_t lastColumn)
-{
-    cells.resize(lastColumn >= firstColumn ? static_cast<size_t>(lastColumn - firstColumn) + 1 : 0);
-    for (excel::Cell& cell : cells) {
-        cell.value = std::monostate{};
-        cell.numberFormat = "General";
-        cell.text.clear();
-    }
-}
-
 } // namespace sw::excel::common

@@ -84,7 +84,5 @@ private:
 // Replaces `texts` with lastColumn - firstColumn + 1 empty texts (none when last < first),
 // keeping their capacity: the start of every reader's Worksheet::rowTexts.
 void clearRowTexts(std::vector<std::string>& texts, int32_t firstColumn, int32_t lastColumn);
-// The same for Worksheet::rowCells: every cell empty, with the "General" format.
-void clearRowCells(std::vector<excel::Cell>& cells, int32_t firstColumn, int32_t lastColumn);
 
 } // namespace sw::excel::common
