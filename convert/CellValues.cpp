@@ -2,6 +2,7 @@
 
 #include "convert/excel/Calendar.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -71,62 +72,17 @@ Digits digitsOf(double value)
     return d;
 }
 
-// A value that is not whole, as ±digits / 10^fractionDigits with the fewest fraction digits,
-// when that decimal has at most 15 significant digits: then it is the only decimal of so few
-// digits that gives the double back, and so the shortest. Finding it takes a few
-// multiplications, against writing out all of the value's digits.
-struct ShortDecimal {
-    bool negative;
-    int64_t digits;
-    int fractionDigits;
-};
-std::optional<ShortDecimal> shortDecimalOf(double value)
-{
-    const double magnitude = std::fabs(value);
-    if (!(magnitude < 1e15) || magnitude == std::floor(magnitude))
-        return std::nullopt;
-    double scale = 1; // 10^s, exact up to 10^22
-    for (int s = 1; s <= 15; ++s) {
-        scale *= 10;
-        const double nearest = std::nearbyint(magnitude * scale);
-        if (nearest + 1 >= 1e15)
-            break;
-        // The product is rounded: the decimal sought is within one of it. A quotient of two
-        // exact doubles is rounded once, as reading the decimal's text would be.
-        for (const double digits : {nearest, nearest - 1, nearest + 1}) {
-            if (digits / scale == magnitude)
-                return ShortDecimal{value < 0, static_cast<int64_t>(digits), s};
-        }
-    }
-    return std::nullopt;
-}
+// Below this magnitude the shortest fixed notation that reads back as the value is its plain
+// decimal, and the standard library writes it in one step. Larger whole numbers are written
+// from their shortest digits and zeros rather than every exact digit.
+constexpr double kFixedBelow = 1e15;
 
-int64_t powerOfTen(int exponent)
+// The plain decimal of a value below kFixedBelow in `buffer` (large enough for the smallest
+// values' leading zeros).
+std::string_view fixedDecimal(double value, std::array<char, 400>& buffer)
 {
-    int64_t power = 1;
-    while (exponent-- > 0)
-        power *= 10;
-    return power;
-}
-
-int decimalDigitCount(int64_t whole)
-{
-    int count = 0;
-    for (; whole > 0; whole /= 10)
-        ++count;
-    return count;
-}
-
-std::string plain(const ShortDecimal& d)
-{
-    const int64_t unit = powerOfTen(d.fractionDigits);
-    std::string out = d.negative ? "-" : "";
-    out += std::to_string(d.digits / unit);
-    out += '.';
-    const std::string fraction = std::to_string(d.digits % unit);
-    out.append(static_cast<size_t>(d.fractionDigits) - fraction.size(), '0');
-    out += fraction;
-    return out;
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed).ptr;
+    return {buffer.data(), static_cast<size_t>(end - buffer.data())};
 }
 
 std::string plain(const Digits& d)
@@ -232,8 +188,10 @@ std::string shortestDecimal(double value)
 
 std::string plainDecimal(double value)
 {
-    if (const auto fast = shortDecimalOf(value))
-        return plain(*fast);
+    if (std::fabs(value) < kFixedBelow) {
+        std::array<char, 400> buffer;
+        return std::string(fixedDecimal(value, buffer));
+    }
     return plain(digitsOf(value));
 }
 
@@ -245,8 +203,16 @@ DecimalShape decimalShape(double value)
             ++digits;
         return {digits, 0};
     }
-    if (const auto fast = shortDecimalOf(value))
-        return {decimalDigitCount(fast->digits / powerOfTen(fast->fractionDigits)), fast->fractionDigits};
+    if (std::fabs(value) < kFixedBelow) {
+        std::array<char, 400> buffer;
+        std::string_view text = fixedDecimal(value, buffer);
+        if (text.front() == '-')
+            text.remove_prefix(1);
+        const size_t point = text.find('.');
+        const std::string_view whole = text.substr(0, point);
+        return {whole == "0" ? 0 : static_cast<int>(whole.size()),
+                point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1)};
+    }
     const Digits d = digitsOf(value);
     const int n = static_cast<int>(d.digits.size());
     return {d.exponent >= 0 ? d.exponent + 1 : 0, std::max(0, n - 1 - d.exponent)};

@@ -6,6 +6,7 @@
 #include "convert/excel/Worksheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -309,10 +310,11 @@ public:
     }
 
     // Reads line `line` with its cells' traits. `texts` are the fields whose displayed texts
-    // are read: all when nullopt, else the span given, and with `paddedNumbers` the numbers whose
-    // format may pad them with zeros (their digits tell their type).
+    // are read: all when nullopt, else the span given, and with `padded` the numbers whose
+    // format may pad them with zeros (their digits tell their type) in the fields `padded`
+    // does not mark as settled (made text by a cell before).
     void readLine(const LineSource& lines, int32_t line, const std::optional<TextFields>& texts,
-                  bool paddedNumbers, TypedLine& out) const
+                  const std::vector<std::atomic<bool>>* padded, TypedLine& out) const
     {
         if (!texts) {
             lines.read(line, out.cells);
@@ -325,10 +327,13 @@ public:
         out.traits.resize(out.cells.size());
         for (size_t k = 0; k < out.cells.size(); ++k) {
             excel::Cell& cell = out.cells[k];
-            if (isEmpty(cell))
+            if (isEmpty(cell)) {
+                out.traits[k] = {};
                 continue;
+            }
             out.traits[k] = traitsOf(k, cell.numberFormat);
-            if (paddedNumbers && texts && out.traits[k].zeroPadded && std::holds_alternative<double>(cell.value))
+            if (padded != nullptr && texts && out.traits[k].zeroPadded && std::holds_alternative<double>(cell.value) &&
+                !(*padded)[k].load(std::memory_order_relaxed))
                 cell.text = lines.text(line, k, cell);
         }
     }
@@ -408,25 +413,33 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
     } else {
         table.columns = sql::numberedColumns(lines.width());
     }
-    // Each pass reads the lines on a second thread while the lines before are used.
-    const bool ahead = linesAheadPay(int64_t{lines.count() - firstLine} * static_cast<int64_t>(lines.width()));
-    const auto linesWith = [&](std::optional<TextFields> texts, bool paddedNumbers) {
+    // Each pass reads the lines on a second thread while the lines before are used; not the
+    // lines of columns, each of which may be a million cells.
+    const bool ahead = !lines.byColumns() &&
+                       linesAheadPay(int64_t{lines.count() - firstLine} * static_cast<int64_t>(lines.width()));
+    const auto linesWith = [&](std::optional<TextFields> texts, const std::vector<std::atomic<bool>>* padded) {
         return LinesAhead<TypedLine>(
-            firstLine, lines.count() - 1,
-            [&reader, &lines, texts, paddedNumbers](int32_t line, TypedLine& out) {
-                reader.readLine(lines, line, texts, paddedNumbers, out);
+            firstLine, lines.count() - 1, lines.width(),
+            [&reader, &lines, texts, padded](int32_t line, TypedLine& out) {
+                reader.readLine(lines, line, texts, padded, out);
             },
             ahead);
     };
     TypedLine line;
     if (wanted.inferTypes) {
-        // Types need no texts but the zero-padded numbers' and those that may stand for NULL.
+        // Types need no texts but the zero-padded numbers' of fields not yet text, and those
+        // that may stand for NULL. A field settled late only costs a text rendered in vain.
+        std::vector<std::atomic<bool>> settled(lines.width());
         LinesAhead<TypedLine> typeLines =
-            linesWith(wanted.nullTexts.empty() ? std::optional<TextFields>(TextFields{}) : std::nullopt, true);
+            linesWith(wanted.nullTexts.empty() ? std::optional<TextFields>(TextFields{}) : std::nullopt, &settled);
         std::vector<ColumnInference> columns(lines.width());
         while (typeLines.next(line)) {
             checkStop(progress);
             reader.inferFrom(line, columns);
+            for (size_t k = 0; k < columns.size(); ++k) {
+                if (columns[k].isText())
+                    settled[k].store(true, std::memory_order_relaxed);
+            }
         }
         for (const ColumnInference& column : columns)
             table.types.push_back(column.type(writer.dialect()));
@@ -434,7 +447,7 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
     writer.beginTable(table);
 
     const sql::ColumnType text;
-    LinesAhead<TypedLine> valueLines = linesWith(textFieldsOf(table.types, wanted, lines), false);
+    LinesAhead<TypedLine> valueLines = linesWith(textFieldsOf(table.types, wanted, lines), nullptr);
     std::vector<std::string> values;
     std::vector<bool> nulls;
     while (valueLines.next(line)) {
@@ -490,7 +503,7 @@ void walkArea(const excel::Range& area, const std::string& tableName, const Conv
         return;
     }
     LinesAhead<std::vector<std::string>> rows(
-        area.Row(), area.lastRow(),
+        area.Row(), area.lastRow(), static_cast<size_t>(area.Columns().count()),
         [&](int32_t row, std::vector<std::string>& out) { sheet.rowTexts(row, area.Column(), area.lastColumn(), out); },
         linesAheadPay(int64_t{area.Rows().count()} * area.Columns().count()));
     while (rows.next(texts)) {

@@ -4,7 +4,7 @@
 // sheet (and the workbook's formats) until the lines are done, and the caller gets every line
 // in order, so the output is the same as when one thread does both.
 //
-//   LinesAhead<std::vector<std::string>> rows(1, 1000, [&](int32_t row, auto& texts) {
+//   LinesAhead<std::vector<std::string>> rows(1, 1000, 12, [&](int32_t row, auto& texts) {
 //       sheet.rowTexts(row, 1, 12, texts);
 //   });
 //   while (rows.next(texts)) writer.addRow(texts);
@@ -17,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -33,12 +34,20 @@ public:
     // Fills a line, reusing what a line handed back holds.
     using Make = std::function<void(int32_t index, Line& line)>;
 
-    // Lines first..last made by `make`: on a second thread when `ahead`, else each when asked.
-    LinesAhead(int32_t first, int32_t last, Make make, bool ahead = true)
-        : m_make(std::move(make)), m_next(first), m_last(last)
+    // Lines first..last of `cellsPerLine` cells each, made by `make`: on a second thread when
+    // `ahead` (and a thread can be had), else each when asked.
+    LinesAhead(int32_t first, int32_t last, size_t cellsPerLine, Make make, bool ahead = true)
+        : m_make(std::move(make)), m_next(first), m_last(last),
+          m_linesPerBlock(static_cast<int32_t>(
+              std::clamp<size_t>(kCellsPerBlock / std::max<size_t>(cellsPerLine, 1), 1, kMaxLinesPerBlock)))
     {
-        if (ahead)
+        if (!ahead)
+            return;
+        try {
             m_thread = std::thread([this] { makeBlocks(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: every line is made when asked.
+        }
     }
     // Stops the making thread, also when the caller stops early.
     ~LinesAhead()
@@ -56,13 +65,19 @@ public:
     LinesAhead& operator=(const LinesAhead&) = delete;
 
     // Replaces `line` with the next line; false after the last. Rethrows what making a line
-    // threw, at that line.
+    // threw, at that line, and gives no lines after it.
     bool next(Line& line)
     {
         if (!m_thread.joinable()) {
             if (m_next > m_last)
                 return false;
-            m_make(m_next++, line);
+            const int32_t index = m_next++;
+            try {
+                m_make(index, line);
+            } catch (...) {
+                m_next = m_last + 1;
+                throw;
+            }
             return true;
         }
         while (m_at >= m_current.lines.size()) {
@@ -72,8 +87,11 @@ public:
             if (!m_current.lines.empty())
                 m_spare.push_back(std::move(m_current.lines));
             m_changed.wait(lock, [&] { return !m_ready.empty() || m_finished; });
-            if (m_ready.empty())
+            if (m_ready.empty()) {
+                if (m_queueFailure)
+                    std::rethrow_exception(std::exchange(m_queueFailure, nullptr));
                 return false;
+            }
             m_current = std::move(m_ready.front());
             m_ready.pop_front();
             m_at = 0;
@@ -85,9 +103,11 @@ public:
     }
 
 private:
-    // Lines in one block, and blocks made ahead of the caller: small enough that the memory
-    // they hold does not count, large enough that the threads rarely wait for each other.
-    static constexpr int32_t kLinesPerBlock = 256;
+    // Cells in one block, and blocks made ahead of the caller: small enough that the memory
+    // they hold does not count, also for the widest lines, large enough that the threads
+    // rarely wait for each other.
+    static constexpr size_t kCellsPerBlock = 64 * 1024;
+    static constexpr size_t kMaxLinesPerBlock = 256;
     static constexpr size_t kBlocksAhead = 4;
 
     struct Block {
@@ -97,52 +117,56 @@ private:
 
     void makeBlocks()
     {
-        while (m_next <= m_last) {
-            Block block;
-            {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stopping || m_ready.size() < kBlocksAhead; });
-                if (m_stopping)
-                    return;
-                if (!m_spare.empty()) {
-                    block.lines = std::move(m_spare.back());
-                    m_spare.pop_back();
+        try {
+            while (m_next <= m_last) {
+                Block block;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return m_stopping || m_ready.size() < kBlocksAhead; });
+                    if (m_stopping)
+                        return;
+                    if (!m_spare.empty()) {
+                        block.lines = std::move(m_spare.back());
+                        m_spare.pop_back();
+                    }
                 }
-            }
-            const int32_t last = std::min(m_last, m_next + kLinesPerBlock - 1);
-            block.lines.resize(static_cast<size_t>(last - m_next + 1));
-            size_t done = 0;
-            try {
-                for (; m_next <= last; ++m_next, ++done)
-                    m_make(m_next, block.lines[done]);
-            } catch (...) {
-                block.lines.resize(done);
-                block.failure = std::current_exception();
-                m_next = m_last + 1; // nothing after a line that cannot be made
-            }
-            {
+                const int32_t last = std::min(m_last, m_next + m_linesPerBlock - 1);
+                size_t done = 0;
+                try {
+                    block.lines.resize(static_cast<size_t>(last - m_next + 1));
+                    for (; m_next <= last; ++m_next, ++done)
+                        m_make(m_next, block.lines[done]);
+                } catch (...) {
+                    block.lines.resize(done);
+                    block.failure = std::current_exception();
+                    m_next = m_last + 1; // nothing after a line that cannot be made
+                }
                 const std::lock_guard lock(m_mutex);
                 m_ready.push_back(std::move(block));
+                m_changed.notify_all();
             }
-            m_changed.notify_all();
-        }
-        {
+        } catch (...) {
+            // Out of memory for the queue itself: the caller gets the lines queued, then this.
             const std::lock_guard lock(m_mutex);
-            m_finished = true;
+            m_queueFailure = std::current_exception();
         }
+        const std::lock_guard lock(m_mutex);
+        m_finished = true;
         m_changed.notify_all();
     }
 
     const Make m_make;
     int32_t m_next; // the next line to make: the making thread's own once it runs
     const int32_t m_last;
+    const int32_t m_linesPerBlock;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Block> m_ready;
     // Blocks of lines handed back, their memory reused: lines freed on the caller's thread
     // would make the making thread allocate every line anew.
     std::vector<std::vector<Line>> m_spare;
-    bool m_finished = false;   // the making thread made its last block
+    std::exception_ptr m_queueFailure; // the making thread's own, past the lines' failures
+    bool m_finished = false;           // the making thread made its last block
     bool m_stopping = false;
     Block m_current;
     size_t m_at = 0;

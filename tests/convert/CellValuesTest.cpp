@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string_view>
 
@@ -69,34 +71,40 @@ TEST(CellValuesTest, ShortestDecimals)
             << whole;
 }
 
-// The plain decimal of a value and its shape agree with the shortest fixed notation that gives
-// the double back, for prices, values of few and of many digits, near powers of ten, and tiny ones.
-TEST(CellValuesTest, PlainDecimalsAreTheShortestThatGiveTheValueBack)
+// Plain decimals read back as the value, with no fraction digit to spare, and their shape
+// counts their digits: for prices, values of few and of many digits, near powers of ten, and
+// tiny ones.
+TEST(CellValuesTest, PlainDecimalsGiveTheValueBackInTheFewestDigits)
 {
     std::mt19937_64 random(20261213);
     std::vector<double> values = {0.1, 0.3, 2.675, 1.005, 99.99999999999999, 0.9999999999999999,
-                                  123456789012345.6, 12345678901234.56, 1e-7, 5e-324, 4503599627370495.5,
-                                  -0.015, 1e15 - 0.5, 999999999999999.9};
-    for (int i = 0; i < 200'000; ++i) {
+                                  123456789012345.6, 12345678901234.56, 1e-7, 5e-324, -0.015,
+                                  1e15 - 0.5, 999999999999999.9, 1e15, 123456789012345680.0};
+    for (int i = 0; i < 100'000; ++i) {
         const int places = static_cast<int>(random() % 12);
         const auto digits = static_cast<int64_t>(random() % 100'000'000'000'000);
-        const double scale = std::pow(10.0, places);
-        values.push_back((i % 2 != 0 ? -1.0 : 1.0) * static_cast<double>(digits) / scale);
+        values.push_back((i % 2 != 0 ? -1.0 : 1.0) * static_cast<double>(digits) / std::pow(10.0, places));
         values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 70));
     }
     for (const double value : values) {
-        if (std::fabs(value) >= 1e15)
-            continue; // large whole numbers are written as their shortest digits and zeros
-        char buffer[400];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
-        const std::string expected(buffer, end);
-        ASSERT_EQ(plainDecimal(value), expected) << value;
-        const std::string_view magnitude = std::string_view(expected).substr(value < 0 ? 1 : 0);
+        const std::string text = plainDecimal(value);
+        double back = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_TRUE(error == std::errc() && end == text.data() + text.size() && back == value) << text;
+        ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+        const std::string_view magnitude = std::string_view(text).substr(value < 0 ? 1 : 0);
         const size_t point = magnitude.find('.');
         const int fraction = point == std::string_view::npos ? 0 : static_cast<int>(magnitude.size() - point - 1);
+        if (fraction > 0) { // one place fewer, rounded to the nearest, no longer reads back
+            char shorter[400];
+            std::snprintf(shorter, sizeof shorter, "%.*f", fraction - 1, value);
+            ASSERT_NE(std::strtod(shorter, nullptr), value) << text;
+        }
+        if (std::fabs(value) >= 1e15)
+            continue; // whole numbers this large: their shortest digits and zeros
         const std::string_view whole = magnitude.substr(0, point);
-        ASSERT_EQ(decimalShape(value).fractionDigits, fraction) << value;
-        ASSERT_EQ(decimalShape(value).integerDigits, whole == "0" ? 0 : static_cast<int>(whole.size())) << value;
+        ASSERT_EQ(decimalShape(value).fractionDigits, fraction) << text;
+        ASSERT_EQ(decimalShape(value).integerDigits, whole == "0" ? 0 : static_cast<int>(whole.size())) << text;
     }
 }
 

@@ -355,21 +355,27 @@ TEST(TableOptionsTest, LargeAreasGiveTheSameLinesOnOneCoreAsOnTwo)
     nulls.tables.fillMerged = false;
     ConversionOptions raw = sqliteTables();
     raw.tables.values = ValueMode::Iso;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
     for (const ConversionOptions& o : {typed, nulls, raw}) {
         VectorResults twoCores;
         active(book, o, twoCores);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &all)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        }
-        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
         VectorResults oneCore;
-        active(book, o, oneCore);
-        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        {
+            // This thread on one core while it converts, whatever the conversion throws.
+            struct Pinned {
+                const cpu_set_t& restore;
+                ~Pinned() { sched_setaffinity(0, sizeof restore, &restore); }
+            } pinned{all};
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+            active(book, o, oneCore);
+        }
         ASSERT_GT(twoCores.lines.size(), 3900u);
         EXPECT_EQ(twoCores.lines, oneCore.lines);
     }

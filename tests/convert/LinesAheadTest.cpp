@@ -23,18 +23,22 @@ test::MemoryWorksheet& numberedSheet(test::MemoryWorkbook& book, int32_t rows)
 
 using Texts = std::vector<std::string>;
 
-// The rows first..last of columns 1 to 3 of `sheet`, made ahead or on demand.
-LinesAhead<Texts> rowsOf(const excel::Worksheet& sheet, int32_t first, int32_t last, bool ahead = true)
+// The rows first..last of columns 1 to 3 of `sheet`, made ahead or on demand, in blocks as
+// for lines of `cellsPerLine` cells (the wider, the fewer lines a block).
+LinesAhead<Texts> rowsOf(const excel::Worksheet& sheet, int32_t first, int32_t last, bool ahead = true,
+                         size_t cellsPerLine = 3)
 {
-    return {first, last, [&sheet](int32_t row, Texts& texts) { sheet.rowTexts(row, 1, 3, texts); }, ahead};
+    return {first, last, cellsPerLine, [&sheet](int32_t row, Texts& texts) { sheet.rowTexts(row, 1, 3, texts); },
+            ahead};
 }
 
 TEST(LinesAheadTest, EveryRowInOrderAcrossBlockEnds)
 {
-    for (const int32_t rows : {1, 255, 256, 257, 1000}) {
+    for (const auto& [rows, cellsPerLine] : std::vector<std::pair<int32_t, size_t>>{
+             {1, 3}, {255, 3}, {256, 3}, {257, 3}, {1000, 3}, {1000, 20'000}, {50, 1'000'000}}) {
         test::MemoryWorkbook book;
         const test::MemoryWorksheet& sheet = numberedSheet(book, rows);
-        LinesAhead<Texts> ahead = rowsOf(sheet, 1, rows);
+        LinesAhead<Texts> ahead = rowsOf(sheet, 1, rows, true, cellsPerLine);
         std::vector<std::string> texts = {"stale"};
         std::vector<std::string> expected;
         int32_t row = 0;
@@ -66,6 +70,7 @@ TEST(LinesAheadTest, ARowThatCannotBeReadStopsThereAfterTheRowsBefore)
         }
         EXPECT_EQ(rows, 699) << ahead;
         EXPECT_EQ(texts.front(), "r699") << ahead;
+        EXPECT_FALSE(lines.next(texts)) << ahead; // nothing after the failed row
     }
 }
 

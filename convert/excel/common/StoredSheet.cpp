@@ -3,6 +3,8 @@
 #include "convert/excel/common/BiffValues.h"
 #include "convert/excel/common/ReadErrors.h"
 
+#include <algorithm>
+
 namespace sw::excel::common {
 
 const SheetContent& StoredSheet::content() const
@@ -159,7 +161,7 @@ void StoredSheet::fillRow(int32_t row, int32_t firstColumn, int32_t lastColumn, 
     visitRow(store.row(row), firstColumn, lastColumn, [&](const StoredCell& stored, size_t at) {
         emptyUpTo(at);
         fillCell(stored, cells[at], withTexts);
-        next = at + 1;
+        next = std::max(next, at + 1);
     });
     emptyUpTo(cells.size());
 }
