@@ -14,7 +14,9 @@ namespace {
 constexpr char kSeparator = ' '; // cannot occur in a namespace URI
 constexpr int kBufferSize = 256 * 1024;
 
-XmlName splitName(const char* name)
+} // namespace
+
+XmlName splitXmlName(const char* name)
 {
     const std::string_view full(name);
     const size_t space = full.rfind(kSeparator);
@@ -22,6 +24,8 @@ XmlName splitName(const char* name)
         return {{}, full};
     return {full.substr(0, space), full.substr(space + 1)};
 }
+
+namespace {
 
 struct ParseState {
     XML_Parser parser = nullptr;
@@ -51,13 +55,13 @@ struct ParseState {
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes)
 {
     auto* state = static_cast<ParseState*>(data);
-    state->guarded([&] { state->handler->startElement(splitName(name), attributes); });
+    state->guarded([&] { state->handler->startElement(splitXmlName(name), attributes); });
 }
 
 void XMLCALL onEnd(void* data, const XML_Char* name)
 {
     auto* state = static_cast<ParseState*>(data);
-    state->guarded([&] { state->handler->endElement(splitName(name)); });
+    state->guarded([&] { state->handler->endElement(splitXmlName(name)); });
 }
 
 void XMLCALL onCharacters(void* data, const XML_Char* text, int length)
@@ -82,7 +86,7 @@ struct ParserDeleter {
 const char* attribute(const char** attributes, std::string_view uri, std::string_view local)
 {
     for (; *attributes; attributes += 2) {
-        const XmlName name = splitName(*attributes);
+        const XmlName name = splitXmlName(*attributes);
         if (name.local == local && name.uri == uri)
             return attributes[1];
     }

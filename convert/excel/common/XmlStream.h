@@ -22,6 +22,10 @@ struct XmlName {
     }
 };
 
+// Splits a name as expat reports it with namespaces resolved ("URI local", or "local" alone
+// when it has no namespace).
+[[nodiscard]] XmlName splitXmlName(const char* name);
+
 // The value of the attribute with that namespace URI (empty for none) and local name, or
 // null. `attributes` is expat's null-terminated list of name, value pairs.
 [[nodiscard]] const char* attribute(const char** attributes, std::string_view uri, std::string_view local);

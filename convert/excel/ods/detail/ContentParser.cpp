@@ -36,17 +36,33 @@ constexpr int kMaxStyleSegments = 32;
 
 using excel::common::attribute;
 
-std::optional<std::string> copyAttribute(const char** attributes, const char* uri, std::string_view local)
-{
-    if (const char* value = attribute(attributes, uri, local))
-        return std::string(value);
-    return std::nullopt;
-}
+// The namespaces of the attributes a cell is read by, as views: compared once per attribute.
+constexpr std::string_view kOffice = kOfficeNs;
+constexpr std::string_view kTable = kTableNs;
+constexpr std::string_view kCalcExt = kCalcExtNs;
 
 bool isWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+
+// An attribute value kept past its start tag, as expat's are gone after it. Its buffer is
+// reused cell after cell, so reading a cell allocates nothing once the buffers have grown.
+class KeptValue {
+public:
+    void keep(const char* value)
+    {
+        m_text.assign(value);
+        m_present = true;
+    }
+    void clear() { m_present = false; }
+    [[nodiscard]] explicit operator bool() const { return m_present; }
+    [[nodiscard]] const std::string& operator*() const { return m_text; }
+
+private:
+    std::string m_text;
+    bool m_present = false;
+};
 
 // The attributes of a cell, copied as expat's are gone after the start tag.
 struct CellAttributes {
@@ -55,11 +71,11 @@ struct CellAttributes {
     int64_t rowsSpanned = 1;    // table:number-rows-spanned
     std::string valueType;   // office:value-type
     std::string calcextType; // calcext:value-type
-    std::optional<std::string> value;
-    std::optional<std::string> dateValue;
-    std::optional<std::string> timeValue;
-    std::optional<std::string> booleanValue;
-    std::optional<std::string> stringValue;
+    KeptValue value;
+    KeptValue dateValue;
+    KeptValue timeValue;
+    KeptValue booleanValue;
+    KeptValue stringValue;
     std::optional<uint32_t> format; // the code index of its own table:style-name
 };
 
@@ -145,14 +161,19 @@ public:
         // tabs and line ends are spaces, a run of spaces is one, and spaces at the start and
         // end of a paragraph are dropped. text:s, text:tab and text:line-break write the
         // spaces, tabs and line breaks that count.
-        for (const char c : text) {
-            if (isWhiteSpace(c)) {
+        for (size_t at = 0; at < text.size();) {
+            if (isWhiteSpace(text[at])) {
                 m_pendingSpace = m_paragraphHasText;
-            } else {
-                putPendingSpace();
-                m_text += c;
-                m_paragraphHasText = true;
+                ++at;
+                continue;
             }
+            size_t end = at + 1;
+            while (end < text.size() && !isWhiteSpace(text[end]))
+                ++end;
+            putPendingSpace();
+            m_text.append(text.data() + at, end - at);
+            m_paragraphHasText = true;
+            at = end;
         }
     }
 
@@ -189,7 +210,12 @@ private:
     // The same, with an error naming the table for a count that is no positive whole number.
     int64_t repeatCount(const char** attributes, std::string_view local, const char* what)
     {
-        const char* text = attribute(attributes, kTableNs, local);
+        return repeatCount(attribute(attributes, kTableNs, local), local, what);
+    }
+
+    // The same for the value `text` of table:`local`, null when absent.
+    int64_t repeatCount(const char* text, std::string_view local, const char* what)
+    {
         if (const auto count = readRepeat(text))
             return *count;
         throw FileError("table \"" + m_table->name + "\" has a " + what + " whose table:" + std::string(local) +
@@ -251,25 +277,60 @@ private:
 
     void startCell(const char** attributes, CellElement element)
     {
-        m_cell = CellAttributes();
-        m_cell.repeat = repeatCount(attributes, "number-columns-repeated", "cell");
+        // One pass over the attributes: a cell has many, and looking each name up in the list
+        // would split every attribute name again for each.
+        const char* repeat = nullptr;
+        const char* columnsSpanned = nullptr;
+        const char* rowsSpanned = nullptr;
+        const char* style = nullptr;
+        m_cell.valueType.clear();
+        m_cell.calcextType.clear();
+        m_cell.value.clear();
+        m_cell.dateValue.clear();
+        m_cell.timeValue.clear();
+        m_cell.booleanValue.clear();
+        m_cell.stringValue.clear();
+        m_cell.format.reset();
+        for (const char** at = attributes; *at; at += 2) {
+            const XmlName name = excel::common::splitXmlName(*at);
+            const char* value = at[1];
+            if (name.uri == kOffice) {
+                if (name.local == "value-type")
+                    m_cell.valueType = value;
+                else if (name.local == "value")
+                    m_cell.value.keep(value);
+                else if (name.local == "date-value")
+                    m_cell.dateValue.keep(value);
+                else if (name.local == "time-value")
+                    m_cell.timeValue.keep(value);
+                else if (name.local == "boolean-value")
+                    m_cell.booleanValue.keep(value);
+                else if (name.local == "string-value")
+                    m_cell.stringValue.keep(value);
+            } else if (name.uri == kTable) {
+                if (name.local == "style-name")
+                    style = value;
+                else if (name.local == "number-columns-repeated")
+                    repeat = value;
+                else if (name.local == "number-columns-spanned")
+                    columnsSpanned = value;
+                else if (name.local == "number-rows-spanned")
+                    rowsSpanned = value;
+            } else if (name.uri == kCalcExt && name.local == "value-type") {
+                m_cell.calcextType = value;
+            }
+        }
+        m_cell.repeat = repeatCount(repeat, "number-columns-repeated", "cell");
+        m_cell.columnsSpanned = 1;
+        m_cell.rowsSpanned = 1;
         if (element == CellElement::Cell) {
             // The top-left cell of a merged area says its size; the cells it covers follow as
             // table:covered-table-cell (OpenDocument v1.2 part 1, 9.1). A span that is no
             // positive whole number merges nothing, as though it were absent.
-            m_cell.columnsSpanned = readRepeat(attribute(attributes, kTableNs, "number-columns-spanned")).value_or(1);
-            m_cell.rowsSpanned = readRepeat(attribute(attributes, kTableNs, "number-rows-spanned")).value_or(1);
+            m_cell.columnsSpanned = readRepeat(columnsSpanned).value_or(1);
+            m_cell.rowsSpanned = readRepeat(rowsSpanned).value_or(1);
         }
-        if (const char* type = attribute(attributes, kOfficeNs, "value-type"))
-            m_cell.valueType = type;
-        if (const char* type = attribute(attributes, kCalcExtNs, "value-type"))
-            m_cell.calcextType = type;
-        m_cell.value = copyAttribute(attributes, kOfficeNs, "value");
-        m_cell.dateValue = copyAttribute(attributes, kOfficeNs, "date-value");
-        m_cell.timeValue = copyAttribute(attributes, kOfficeNs, "time-value");
-        m_cell.booleanValue = copyAttribute(attributes, kOfficeNs, "boolean-value");
-        m_cell.stringValue = copyAttribute(attributes, kOfficeNs, "string-value");
-        if (const char* style = attribute(attributes, kTableNs, "style-name"); style && m_styles)
+        if (style && m_styles)
             m_cell.format = formatOfStyle(style);
         m_cellDepth = m_depth;
         m_text.clear();
@@ -342,7 +403,7 @@ private:
         m_paragraphHasText = true;
     }
 
-    [[noreturn]] void badValue(const char* attributeName, const std::optional<std::string>& value) const
+    [[noreturn]] void badValue(const char* attributeName, const KeptValue& value) const
     {
         throw FileError(where() + " has office:value-type \"" + m_cell.valueType + "\" but its office:" +
                         attributeName + (value ? " \"" + *value + "\" does not fit it" : " is missing"));
