@@ -17,6 +17,8 @@ namespace sw::ods::detail {
 namespace {
 
 using excel::common::FileError;
+using excel::common::XmlAttribute;
+using excel::common::XmlAttributes;
 using excel::common::XmlName;
 
 constexpr const char* kContentPart = "content.xml";
@@ -90,7 +92,7 @@ struct ColumnFormat {
 // What a cell element of a row is: a cell of its own, or one a merged area covers.
 enum class CellElement { Cell, Covered };
 
-class ContentHandler final : public excel::common::XmlHandler {
+class ContentHandler final : public excel::common::ResolvingXmlHandler {
 public:
     // `styles` is null when only the body kind is wanted.
     ContentHandler(StringPool& texts, const excel::TextRenderer& renderer, StyleSheet* styles)
@@ -98,11 +100,11 @@ public:
     {
     }
 
-    void startElement(const XmlName& name, const char** attributes) override
+    void startElement(const XmlName& name, XmlAttributes attributes) override
     {
         ++m_depth;
         if (m_stylesDepth != 0) {
-            m_styles->startElement(name, attributes);
+            m_styles->startElement(name, m_styleAttributes.build(attributes));
         } else if (m_cellDepth != 0) {
             startInCell(name, attributes);
         } else if (m_table) {
@@ -208,7 +210,7 @@ private:
     }
 
     // The same, with an error naming the table for a count that is no positive whole number.
-    int64_t repeatCount(const char** attributes, std::string_view local, const char* what)
+    int64_t repeatCount(XmlAttributes attributes, std::string_view local, const char* what)
     {
         return repeatCount(attribute(attributes, kTableNs, local), local, what);
     }
@@ -222,7 +224,7 @@ private:
                         " is \"" + std::string(text) + "\", not a positive whole number");
     }
 
-    void startTable(const char** attributes)
+    void startTable(XmlAttributes attributes)
     {
         const char* name = attribute(attributes, kTableNs, "name");
         m_content.tables.push_back(
@@ -240,7 +242,7 @@ private:
         return name ? m_styles->codeOfCellStyle(name) : m_styles->codeOfDefaultStyle();
     }
 
-    void startColumn(const char** attributes)
+    void startColumn(XmlAttributes attributes)
     {
         // Columns only lend their default styles: a damaged count is taken as one column.
         const int64_t count = readRepeat(attribute(attributes, kTableNs, "number-columns-repeated")).value_or(1);
@@ -254,7 +256,7 @@ private:
         m_nextColumn = std::min(m_nextColumn + count, kCountLimit);
     }
 
-    void startRow(const char** attributes)
+    void startRow(XmlAttributes attributes)
     {
         m_rowRepeat = repeatCount(attributes, "number-rows-repeated", "row");
         m_rowDepth = m_depth;
@@ -275,7 +277,7 @@ private:
         m_rowDepth = 0;
     }
 
-    void startCell(const char** attributes, CellElement element)
+    void startCell(XmlAttributes attributes, CellElement element)
     {
         // One pass over the attributes: a cell has many, and looking each name up in the list
         // would split every attribute name again for each.
@@ -291,9 +293,9 @@ private:
         m_cell.booleanValue.clear();
         m_cell.stringValue.clear();
         m_cell.format.reset();
-        for (const char** at = attributes; *at; at += 2) {
-            const XmlName name = excel::common::splitXmlName(*at);
-            const char* value = at[1];
+        for (const XmlAttribute& cellAttribute : attributes) {
+            const XmlName& name = cellAttribute.name;
+            const char* value = cellAttribute.value;
             if (name.uri == kOffice) {
                 if (name.local == "value-type")
                     m_cell.valueType = value;
@@ -337,7 +339,7 @@ private:
         m_paragraphs = 0;
     }
 
-    void startInCell(const XmlName& name, const char** attributes)
+    void startInCell(const XmlName& name, XmlAttributes attributes)
     {
         if (m_skipDepth != 0)
             return;
@@ -383,7 +385,7 @@ private:
         m_paragraphHasText = true;
     }
 
-    void putSpaces(const char** attributes)
+    void putSpaces(XmlAttributes attributes)
     {
         uint64_t count = 1;
         if (const char* text = attribute(attributes, kTextNs, "c")) {
@@ -592,6 +594,7 @@ private:
     uint64_t m_spaces = 0;
     uint64_t m_mergedAreas = 0; // of all tables read so far
     std::string m_text;
+    excel::common::ExpatAttributeList m_styleAttributes; // for m_styles
 };
 
 } // namespace
