@@ -64,7 +64,8 @@ struct ParseState {
     [[noreturn]] void fail(XML_Error error) const
     {
         throw FileError("part " + *part + " is not well-formed XML (line " +
-                        std::to_string(XML_GetCurrentLineNumber(parser)) + ": " + XML_ErrorString(error) + ")");
+                        std::to_string(XML_GetCurrentLineNumber(parser)) + ": " + XML_ErrorString(error) +
+                        ")");
     }
 };
 
@@ -200,7 +201,8 @@ void XMLCALL onResolvingStart(void* data, const XML_Char* name, const XML_Char**
     auto* state = static_cast<ParseState*>(data);
     state->guarded([&] {
         state->resolver->open(attributes);
-        state->resolvingHandler->startElement(state->resolver->resolve(name, true), state->resolver->attributes());
+        state->resolvingHandler->startElement(state->resolver->resolve(name, true),
+                                              state->resolver->attributes());
         return state->resolvingHandler->done();
     });
 }

@@ -20,12 +20,19 @@ const char* formatCodeOf(NumberMeaning meaning)
     return "General";
 }
 
+void CellRuns::ColumnRunBlocks::push(const ColumnRun& run)
+{
+    if ((m_size & kBlockMask) == 0)
+        m_blocks.push_back(std::make_unique_for_overwrite<ColumnRun[]>(size_t{1} << kBlockBits));
+    m_blocks.back()[m_size & kBlockMask] = run;
+    ++m_size;
+}
+
 void CellRuns::addCells(int32_t column, int32_t columnCount, const StoredCell& cell)
 {
-    if (m_cells.size() >= UINT32_MAX)
+    if (m_columnRuns.size() >= UINT32_MAX)
         throw std::length_error("too many cells");
-    m_cells.push_back(cell);
-    m_columnRuns.push_back({column, columnCount, static_cast<uint32_t>(m_cells.size() - 1)});
+    m_columnRuns.push({column, columnCount, cell});
     ++m_pendingRuns;
 }
 
@@ -64,14 +71,20 @@ const StoredCell* CellRuns::find(int32_t row, int32_t column) const
     const RowRun* rowRun = findRow(row);
     if (!rowRun)
         return nullptr;
-    const auto begin = m_columnRuns.begin() + static_cast<ptrdiff_t>(rowRun->firstColumnRun);
-    const auto end = begin + rowRun->columnRuns;
-    const auto after = std::upper_bound(begin, end, column,
-                                        [](int32_t wanted, const ColumnRun& run) { return wanted < run.firstColumn; });
-    if (after == begin)
+    // The last column run of the row that starts at or before the column.
+    uint64_t low = rowRun->firstColumnRun;
+    uint64_t high = low + rowRun->columnRuns; // runs in [low, high) may start after it
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (column < m_columnRuns[middle].firstColumn)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    if (low == rowRun->firstColumnRun)
         return nullptr;
-    const ColumnRun& run = *(after - 1);
-    return column < run.firstColumn + run.count ? &m_cells[run.cell] : nullptr;
+    const ColumnRun& run = m_columnRuns[low - 1];
+    return column < run.firstColumn + run.count ? &run.cell : nullptr;
 }
 
 CellRuns::RowCursor CellRuns::row(int32_t row) const
@@ -92,7 +105,7 @@ bool CellRuns::RowCursor::next(int32_t& column, int32_t& count, const StoredCell
     const ColumnRun& run = m_runs->m_columnRuns[m_at++];
     column = run.firstColumn;
     count = run.count;
-    cell = &m_runs->m_cells[run.cell];
+    cell = &run.cell;
     return true;
 }
 

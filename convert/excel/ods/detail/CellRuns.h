@@ -8,6 +8,7 @@
 #include "convert/excel/common/TabbedWorkbook.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,10 +67,11 @@ public:
     [[nodiscard]] RowCursor row(int32_t row) const;
 
 private:
+    // The cells of a run of columns in one row run.
     struct ColumnRun {
         int32_t firstColumn;
         int32_t count;
-        uint32_t cell; // index into m_cells
+        StoredCell cell;
     };
     struct RowRun {
         int32_t firstRow;
@@ -77,10 +79,27 @@ private:
         uint64_t firstColumnRun; // index into m_columnRuns
         uint32_t columnRuns;
     };
+    // Column runs in blocks of a fixed size: a sheet of millions of cells grows without
+    // copying them all to a larger array and without the unused half such an array keeps.
+    class ColumnRunBlocks {
+    public:
+        void push(const ColumnRun& run);
+        [[nodiscard]] uint64_t size() const { return m_size; }
+        [[nodiscard]] const ColumnRun& operator[](uint64_t at) const
+        {
+            return m_blocks[at >> kBlockBits][at & kBlockMask];
+        }
+        [[nodiscard]] const ColumnRun& back() const { return (*this)[m_size - 1]; }
+
+    private:
+        static constexpr unsigned kBlockBits = 16;
+        static constexpr uint64_t kBlockMask = (uint64_t{1} << kBlockBits) - 1;
+        std::vector<std::unique_ptr<ColumnRun[]>> m_blocks;
+        uint64_t m_size = 0;
+    };
     [[nodiscard]] const RowRun* findRow(int32_t row) const;
 
-    std::vector<StoredCell> m_cells;
-    std::vector<ColumnRun> m_columnRuns;
+    ColumnRunBlocks m_columnRuns;
     std::vector<RowRun> m_rowRuns;
     size_t m_pendingRuns = 0; // column runs added since the last endRows
     UsedBounds m_used;

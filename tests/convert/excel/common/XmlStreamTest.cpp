@@ -1,8 +1,8 @@
 // The resolving XML parse (prefixes resolved by XmlStream, not by expat) against hand-written
 // event logs, and against expat's own namespace processing on the same documents.
+#include "convert/excel/common/XmlStream.h"
 #include "convert/excel/common/ByteSource.h"
 #include "convert/excel/common/ReadErrors.h"
-#include "convert/excel/common/XmlStream.h"
 
 #include <gtest/gtest.h>
 
@@ -77,11 +77,10 @@ struct Case {
 
 const Case kCases[] = {
     {"no namespaces", "<a b='1'><c/></a>", "<{}a {}b=1><{}c></{}c></{}a>"},
-    {"prefixed element and attributes",
-     "<t:a xmlns:t='urn:t' xmlns:o='urn:o' t:x='1' o:y='2' z='3'/>",
+    {"prefixed element and attributes", "<t:a xmlns:t='urn:t' xmlns:o='urn:o' t:x='1' o:y='2' z='3'/>",
      "<{urn:t}a {urn:t}x=1 {urn:o}y=2 {}z=3></{urn:t}a>"},
-    {"a default namespace applies to elements, not to attributes",
-     "<a xmlns='urn:d' b='1'><c/></a>", "<{urn:d}a {}b=1><{urn:d}c></{urn:d}c></{urn:d}a>"},
+    {"a default namespace applies to elements, not to attributes", "<a xmlns='urn:d' b='1'><c/></a>",
+     "<{urn:d}a {}b=1><{urn:d}c></{urn:d}c></{urn:d}a>"},
     {"xmlns='' ends the default namespace", "<a xmlns='urn:d'><b xmlns=''/><c/></a>",
      "<{urn:d}a><{}b></{}b><{urn:d}c></{urn:d}c></{urn:d}a>"},
     {"an inner declaration hides an outer one until its element ends",
@@ -90,7 +89,8 @@ const Case kCases[] = {
     {"the xml prefix is bound without a declaration", "<a xml:lang='en'/>",
      "<{}a {http://www.w3.org/XML/1998/namespace}lang=en></{}a>"},
     {"references in values are decoded", "<a b='&lt;&#65;&amp;'/>", "<{}a {}b=<A&></{}a>"},
-    {"an undeclared element prefix", "<p:a/>", "part part.xml is not well-formed XML (line 1: unbound prefix)"},
+    {"an undeclared element prefix", "<p:a/>",
+     "part part.xml is not well-formed XML (line 1: unbound prefix)"},
     {"an undeclared attribute prefix", "<a>\n<b p:x='1'/></a>",
      "part part.xml is not well-formed XML (line 2: unbound prefix)"},
     {"a prefix used past the element that declared it", "<a><b xmlns:p='urn:p'/><p:c/></a>",
