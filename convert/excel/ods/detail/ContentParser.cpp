@@ -2,6 +2,7 @@
 
 #include "convert/excel/Cell.h"
 #include "convert/excel/Range.h"
+#include "convert/excel/common/ReadAhead.h"
 #include "convert/excel/common/XmlStream.h"
 #include "convert/excel/common/ZipPackage.h"
 #include "convert/excel/ods/detail/Namespaces.h"
@@ -22,6 +23,9 @@ using excel::common::XmlAttributes;
 using excel::common::XmlName;
 
 constexpr const char* kContentPart = "content.xml";
+// Parts larger than this are inflated on a second thread while they are parsed; for smaller
+// ones starting the thread costs more than it saves.
+constexpr uint64_t kReadAheadAbove = uint64_t{4} << 20;
 // Spaces that text:s elements may add in all: far beyond any real workbook, and small
 // enough that a few bytes of XML cannot ask for gigabytes.
 constexpr uint64_t kMaxRepeatedSpaces = uint64_t{64} << 20;
@@ -603,7 +607,14 @@ Content readContent(const excel::common::ZipPackage& package, StringPool& texts,
                     const excel::TextRenderer& renderer, StyleSheet& styles)
 {
     ContentHandler handler(texts, renderer, &styles);
-    excel::common::parsePart(package, kContentPart, handler);
+    const std::string part = kContentPart;
+    excel::common::ZipPackage::Reader reader(package, part);
+    if (reader.declaredSize() > kReadAheadAbove) {
+        excel::common::ReadAhead ahead(reader);
+        excel::common::parseXml(ahead, part, handler);
+    } else {
+        excel::common::parseXml(reader, part, handler);
+    }
     return handler.take();
 }
 
