@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,15 +49,15 @@ public:
     void addCells(int32_t column, int32_t columnCount, const StoredCell& cell);
     void endRows(int32_t row, int32_t rowCount);
 
-    // The cell at (row, column), or null where no content is stored.
-    [[nodiscard]] const StoredCell* find(int32_t row, int32_t column) const;
+    // The cell at (row, column), or none where no content is stored.
+    [[nodiscard]] std::optional<StoredCell> find(int32_t row, int32_t column) const;
     [[nodiscard]] const UsedBounds& used() const { return m_used; }
 
     // Walks the content cells of one row in column order.
     class RowCursor {
     public:
         // Fills the next run's first column, count and cell; false after the last.
-        bool next(int32_t& column, int32_t& count, const StoredCell*& cell);
+        bool next(int32_t& column, int32_t& count, StoredCell& cell);
 
     private:
         friend class CellRuns;
@@ -67,11 +68,20 @@ public:
     [[nodiscard]] RowCursor row(int32_t row) const;
 
 private:
-    // The cells of a run of columns in one row run.
+    // The cell of a run of columns in one row run, packed into 24 bytes: columns and counts
+    // stay within a worksheet's 16,384 columns, and a cell uses either a format (Number,
+    // Bool) or a value (Text, Error), the other being 0. Sheets of millions of cells keep
+    // one of these for each.
     struct ColumnRun {
-        int32_t firstColumn;
-        int32_t count;
-        StoredCell cell;
+        uint16_t firstColumn;
+        uint16_t count;
+        CellKind kind;
+        NumberMeaning meaning;
+        uint32_t formatOrValue;
+        uint32_t text;
+        double number;
+
+        [[nodiscard]] StoredCell cell() const;
     };
     struct RowRun {
         int32_t firstRow;
