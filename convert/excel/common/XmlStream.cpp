@@ -4,10 +4,12 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 namespace sw::excel::common {
 namespace {
@@ -97,44 +99,50 @@ void XMLCALL onCharacters(void* data, const XML_Char* text, int length)
 }
 
 // Resolves the prefixes of qualified names as expat reports them without namespace
-// processing: the declarations of each start tag are bound until its end tag.
+// processing: the declarations of each start tag are bound until its end tag. Prefixes are
+// found by hashing and duplicate attributes by sorting, so that a start tag with thousands
+// of declarations or attributes costs no more than its size.
 class Resolver {
 public:
     explicit Resolver(const ParseState& state) : m_state(state)
     {
-        m_bindings.push_back({"xml", std::string(kXmlNamespace)});
+        m_scopes["xml"].emplace_back(kXmlNamespace);
     }
 
     // Binds the declarations of a start tag and resolves its attributes into attributes().
     void open(const char** attributes)
     {
-        m_opened.push_back(m_bindings.size());
+        m_opened.push_back(m_declared.size());
         m_attributes.clear();
+        bool declarations = false;
         for (const char** at = attributes; *at; at += 2) {
-            const char* name = *at;
-            if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':'))
-                declare(name[5] == '\0' ? std::string_view() : std::string_view(name + 6), at[1]);
-        }
-        for (const char** at = attributes; *at; at += 2) {
-            const char* name = *at;
-            if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':'))
-                continue;
-            const XmlName resolved = resolve(name, false);
-            // Two prefixes bound to one namespace can name one attribute twice.
-            if (!resolved.uri.empty()) {
-                for (const XmlAttribute& earlier : m_attributes) {
-                    if (earlier.name.local == resolved.local && earlier.name.uri == resolved.uri)
-                        m_state.fail(XML_ERROR_DUPLICATE_ATTRIBUTE);
-                }
+            if (isDeclaration(*at)) {
+                declare((*at)[5] == '\0' ? std::string_view() : std::string_view(*at + 6), at[1]);
+                declarations = true;
             }
+        }
+        size_t prefixed = 0;
+        for (const char** at = attributes; *at; at += 2) {
+            if (declarations && isDeclaration(*at))
+                continue;
+            const XmlName resolved = resolve(*at, false);
+            prefixed += resolved.uri.empty() ? 0 : 1;
             m_attributes.push_back({resolved, at[1]});
         }
+        if (prefixed > 1)
+            checkDuplicates();
     }
 
     // Unbinds the declarations of the element that ends.
     void close()
     {
-        m_bindings.resize(m_opened.back());
+        for (size_t count = m_declared.size() - m_opened.back(); count > 0; --count) {
+            const auto scope = m_scopes.find(m_declared.back());
+            scope->second.pop_back();
+            if (scope->second.empty())
+                m_scopes.erase(scope);
+            m_declared.pop_back();
+        }
         m_opened.pop_back();
     }
 
@@ -147,33 +155,30 @@ public:
         const std::string_view name(qualified);
         const size_t colon = name.find(':');
         if (colon == std::string_view::npos || colon == 0)
-            return {element ? find({}) : std::string_view(), name};
-        const std::string_view prefix = name.substr(0, colon);
-        const Binding* binding = findBinding(prefix);
-        if (!binding || binding->uri.empty())
+            return {element ? uriOf({}) : std::string_view(), name};
+        const std::string_view uri = uriOf(name.substr(0, colon));
+        if (uri.empty())
             m_state.fail(XML_ERROR_UNBOUND_PREFIX);
-        return {binding->uri, name.substr(colon + 1)};
+        return {uri, name.substr(colon + 1)};
     }
 
 private:
-    struct Binding {
-        std::string prefix; // empty for the default namespace
-        std::string uri;    // empty: xmlns="" (no default namespace)
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
 
-    [[nodiscard]] const Binding* findBinding(std::string_view prefix) const
+    // xmlns="..." or xmlns:prefix="..."
+    static bool isDeclaration(const char* name)
     {
-        for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
-            if (binding->prefix.size() == prefix.size() && binding->prefix == prefix)
-                return &*binding;
-        }
-        return nullptr;
+        return name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
     }
 
-    [[nodiscard]] std::string_view find(std::string_view prefix) const
+    // The URI a prefix (empty: the default namespace) is bound to; empty when none.
+    [[nodiscard]] std::string_view uriOf(std::string_view prefix) const
     {
-        const Binding* binding = findBinding(prefix);
-        return binding ? std::string_view(binding->uri) : std::string_view();
+        const auto scope = m_scopes.find(prefix);
+        return scope == m_scopes.end() ? std::string_view() : std::string_view(scope->second.back());
     }
 
     // The checks expat makes of a declaration with namespace processing.
@@ -187,13 +192,39 @@ private:
             m_state.fail(XML_ERROR_RESERVED_NAMESPACE_URI);
         if (!prefix.empty() && uri.empty())
             m_state.fail(XML_ERROR_UNDECLARING_PREFIX);
-        m_bindings.push_back({std::string(prefix), std::string(uri)});
+        auto scope = m_scopes.find(prefix);
+        if (scope == m_scopes.end())
+            scope = m_scopes.emplace(std::string(prefix), std::vector<std::string>()).first;
+        scope->second.emplace_back(uri);
+        m_declared.emplace_back(prefix);
+    }
+
+    // Two prefixes bound to one namespace can name one attribute twice.
+    void checkDuplicates()
+    {
+        m_sorted.clear();
+        for (const XmlAttribute& attribute : m_attributes) {
+            if (!attribute.name.uri.empty())
+                m_sorted.push_back(attribute.name);
+        }
+        const auto order = [](const XmlName& a, const XmlName& b) {
+            return a.local != b.local ? a.local < b.local : a.uri < b.uri;
+        };
+        std::sort(m_sorted.begin(), m_sorted.end(), order);
+        for (size_t i = 1; i < m_sorted.size(); ++i) {
+            if (m_sorted[i].local == m_sorted[i - 1].local && m_sorted[i].uri == m_sorted[i - 1].uri)
+                m_state.fail(XML_ERROR_DUPLICATE_ATTRIBUTE);
+        }
     }
 
     const ParseState& m_state;
-    std::vector<Binding> m_bindings;
-    std::vector<size_t> m_opened; // per open element: the bindings before its declarations
+    // Per prefix bound (empty: the default namespace), its URIs from outermost to innermost;
+    // an empty URI is xmlns="" (no default namespace).
+    std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> m_scopes;
+    std::vector<std::string> m_declared; // the prefixes declared by the open elements, in order
+    std::vector<size_t> m_opened;        // per open element: m_declared's size before it
     std::vector<XmlAttribute> m_attributes;
+    std::vector<XmlName> m_sorted; // prefixed attribute names, for the duplicate check
 };
 
 void XMLCALL onResolvingStart(void* data, const XML_Char* name, const XML_Char** attributes)

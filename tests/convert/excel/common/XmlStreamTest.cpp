@@ -44,10 +44,10 @@ public:
     std::string log;
 };
 
-// The log of the resolving parse, or its error; the document is fed 5 bytes at a time.
-std::string resolved(const std::string& xml)
+// The log of the resolving parse, or its error; the document is fed `piece` bytes at a time.
+std::string resolved(const std::string& xml, size_t piece = 5)
 {
-    MemorySource source(xml, 5);
+    MemorySource source(xml, piece);
     ResolvedLog handler;
     try {
         parseXml(source, "part.xml", handler);
@@ -118,6 +118,32 @@ TEST(XmlStreamTest, ResolvingParseGivesTheNamesAndErrorsOfExpatsNamespaceProcess
         EXPECT_EQ(resolved(test.xml), test.log) << test.what;
         EXPECT_EQ(expat(test.xml), test.log) << test.what;
     }
+}
+
+TEST(XmlStreamTest, ResolvingParseTakesManyDeclarationsAndAttributes)
+{
+    // A start tag of 5,000 declarations and one of 5,000 attributes, each in its own
+    // namespace; then the same attribute named again through a second prefix.
+    constexpr int kCount = 5000;
+    std::string declarations;
+    std::string attributes;
+    for (int i = 0; i < kCount; ++i) {
+        declarations += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(i) + "'";
+        attributes += " p" + std::to_string(i) + ":a='" + std::to_string(i) + "'";
+    }
+    const std::string xml = "<r" + declarations + " xmlns:q='urn:4321'><e" + attributes + "/></r>";
+    // Whole: expat scans a start tag again for each piece of it that arrives.
+    const std::string log = resolved(xml, xml.size());
+    EXPECT_EQ(log.substr(0, 8), "<{}r><{}");
+    EXPECT_NE(log.find(" {urn:0}a=0 {urn:1}a=1 "), std::string::npos);
+    EXPECT_NE(log.find(" {urn:4999}a=4999></{}e></{}r>"), std::string::npos);
+    EXPECT_EQ(log, expat(xml));
+
+    const std::string twice =
+        "<r" + declarations + " xmlns:q='urn:4321'><e" + attributes + " q:a='again'/></r>";
+    EXPECT_EQ(resolved(twice, twice.size()),
+              "part part.xml is not well-formed XML (line 1: duplicate attribute)");
+    EXPECT_EQ(expat(twice), resolved(twice, twice.size()));
 }
 
 } // namespace
