@@ -5,6 +5,7 @@
 #include "convert/excel/common/ReadAhead.h"
 #include "convert/excel/common/XmlStream.h"
 #include "convert/excel/common/ZipPackage.h"
+#include "convert/excel/ods/detail/CellFormats.h"
 #include "convert/excel/ods/detail/Namespaces.h"
 #include "convert/excel/ods/detail/StyleSheet.h"
 #include "convert/excel/ods/detail/Values.h"
@@ -99,8 +100,9 @@ enum class CellElement { Cell, Covered };
 class ContentHandler final : public excel::common::ResolvingXmlHandler {
 public:
     // `styles` is null when only the body kind is wanted.
-    ContentHandler(StringPool& texts, const excel::TextRenderer& renderer, StyleSheet* styles)
-        : m_texts(texts), m_renderer(renderer), m_styles(styles)
+    ContentHandler(StringPool& texts, const excel::TextRenderer& renderer, StyleSheet* styles,
+                   CellFormats* formats)
+        : m_texts(texts), m_renderer(renderer), m_styles(styles), m_formats(formats)
     {
     }
 
@@ -547,6 +549,27 @@ private:
         }
     }
 
+    // True when the number or boolean cell just read will show its value rendered through the
+    // code of its style (CellFormats::text), so that its stored text is never read: most cells
+    // of a styled column. Cells whose format is cut by the columns they repeat over keep it.
+    bool showsRendered(const StoredCell& cell)
+    {
+        const std::optional<uint32_t> own = m_cell.format ? m_cell.format : m_rowFormat;
+        if (!m_formats || !m_styles || !own)
+            return false;
+        StoredCell stored = cell;
+        stored.format = *own;
+        return m_formats->rendersValue(stored);
+    }
+
+    // The text id of cells whose text is never read: an empty string, stored once.
+    uint32_t unusedText()
+    {
+        if (!m_unusedText)
+            m_unusedText = m_texts.add({});
+        return *m_unusedText;
+    }
+
     // The displayed text is the cell's paragraphs; a cell without any shows its value as
     // the renderer writes it.
     void storeTexts(StoredCell& cell)
@@ -558,6 +581,10 @@ private:
             cell.text = hasText && m_text != value ? m_texts.add(m_text) : cell.value;
             if (!hasText && cell.kind == CellKind::Error && m_cell.stringValue)
                 cell.value = cell.text = m_texts.add(*m_cell.stringValue);
+            return;
+        }
+        if (showsRendered(cell)) {
+            cell.text = unusedText();
             return;
         }
         if (hasText) {
@@ -573,6 +600,8 @@ private:
     StringPool& m_texts;
     const excel::TextRenderer& m_renderer;
     StyleSheet* m_styles;
+    CellFormats* m_formats; // null when only the body kind is wanted
+    std::optional<uint32_t> m_unusedText;
     Content m_content;
     int m_depth = 0;
     int m_stylesDepth = 0; // depth of content.xml's office:automatic-styles while inside it
@@ -604,9 +633,9 @@ private:
 } // namespace
 
 Content readContent(const excel::common::ZipPackage& package, StringPool& texts,
-                    const excel::TextRenderer& renderer, StyleSheet& styles)
+                    const excel::TextRenderer& renderer, StyleSheet& styles, CellFormats& formats)
 {
-    ContentHandler handler(texts, renderer, &styles);
+    ContentHandler handler(texts, renderer, &styles, &formats);
     const std::string part = kContentPart;
     excel::common::ZipPackage::Reader reader(package, part);
     if (reader.declaredSize() > kReadAheadAbove) {
@@ -629,7 +658,7 @@ BodyKind readBodyKind(const excel::common::ZipPackage& package)
     };
     StringPool texts;
     const NoRenderer renderer;
-    ContentHandler handler(texts, renderer, nullptr);
+    ContentHandler handler(texts, renderer, nullptr, nullptr);
     excel::common::parsePart(package, kContentPart, handler);
     return handler.take().body;
 }
