@@ -1,5 +1,6 @@
 #include "convert/excel/common/ReadAhead.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sw::excel::common {

@@ -1,5 +1,5 @@
 // Reads a byte source on a second thread, a few chunks ahead of its consumer, so that
-// inflating a part and scanning it overlap on two cores.
+// inflating a part and parsing it overlap on two cores.
 #pragma once
 
 #include "convert/excel/common/ByteSource.h"
@@ -26,7 +26,7 @@ constexpr uint64_t kReadAheadAbove = 4u << 20;
 //
 //   ZipPackage::Reader reader(package, part);
 //   ReadAhead ahead(reader);
-//   SheetScanner(ahead, part, builder).run();
+//   parseXml(ahead, part, handler);
 class ReadAhead final : public ByteSource {
 public:
     explicit ReadAhead(ByteSource& source, size_t chunkSize = 256 * 1024, size_t chunks = 4);

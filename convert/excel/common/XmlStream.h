@@ -3,8 +3,10 @@
 // writer chose.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sw::excel::common {
 
@@ -21,6 +23,10 @@ struct XmlName {
         return local == localName && uri == namespaceUri;
     }
 };
+
+// Splits a name as expat reports it with namespaces resolved ("URI local", or "local" alone
+// when it has no namespace).
+[[nodiscard]] XmlName splitXmlName(const char* name);
 
 // The value of the attribute with that namespace URI (empty for none) and local name, or
 // null. `attributes` is expat's null-terminated list of name, value pairs.
@@ -39,6 +45,40 @@ public:
     [[nodiscard]] virtual bool done() const { return false; }
 };
 
+// An attribute of a start tag as ResolvingXmlHandler gets it: its name resolved, its value.
+struct XmlAttribute {
+    XmlName name;
+    const char* value;
+};
+// The attributes of one start tag, namespace declarations left out.
+using XmlAttributes = std::span<const XmlAttribute>;
+
+// The value of the attribute with that namespace URI and local name, or null.
+[[nodiscard]] const char* attribute(XmlAttributes attributes, std::string_view uri, std::string_view local);
+
+// The attributes as expat lists them with namespaces resolved ("URI local", value pairs,
+// null-terminated), for code written against XmlHandler. The list lives until the next build.
+class ExpatAttributeList {
+public:
+    [[nodiscard]] const char** build(XmlAttributes attributes);
+
+private:
+    std::vector<std::string> m_names;
+    std::vector<const char*> m_list;
+};
+
+// The same events as XmlHandler with the attributes of a start tag as resolved names. The
+// parse that feeds it resolves namespace prefixes itself, which costs less than expat's
+// resolving for elements with many prefixed attributes (table cells).
+class ResolvingXmlHandler {
+public:
+    virtual ~ResolvingXmlHandler() = default;
+    virtual void startElement(const XmlName& name, XmlAttributes attributes) = 0;
+    virtual void endElement(const XmlName& name) = 0;
+    virtual void characters(std::string_view) {}
+    [[nodiscard]] virtual bool done() const { return false; }
+};
+
 // Parses `part` of the package, holding only one buffer of it at a time. Throws FileError
 // for a missing part, malformed XML or a DOCTYPE (refused: no entity expansion from files);
 // exceptions thrown by the handler pass through.
@@ -48,5 +88,10 @@ void parsePart(const ZipPackage& package, const std::string& part, XmlHandler& h
 //   MemorySource source("<sst/>");
 //   parseXml(source, "xl/sharedStrings.xml", handler);
 void parseXml(ByteSource& source, const std::string& part, XmlHandler& handler);
+
+// The same for a ResolvingXmlHandler, with the same errors; a prefix that no declaration in
+// scope binds is "unbound prefix", as expat words it.
+void parsePart(const ZipPackage& package, const std::string& part, ResolvingXmlHandler& handler);
+void parseXml(ByteSource& source, const std::string& part, ResolvingXmlHandler& handler);
 
 } // namespace sw::excel::common

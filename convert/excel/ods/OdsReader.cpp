@@ -32,7 +32,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
     auto formats = std::make_unique<detail::CellFormats>(renderer);
     detail::StyleSheet styles(formats->codes());
     detail::readStylesPart(package, styles);
-    detail::Content content = detail::readContent(package, *texts, renderer, styles);
+    detail::Content content = detail::readContent(package, *texts, renderer, styles, *formats);
     if (content.body == detail::BodyKind::OtherDocument)
         throw FileError("it is an OpenDocument file but not a spreadsheet");
     if (content.body == detail::BodyKind::NoBody)

@@ -19,14 +19,19 @@ std::string CellFormats::code(const StoredCell& cell) const
 
 void CellFormats::text(const StoredCell& cell, const StringPool& texts, std::string& out)
 {
-    if (cell.format == 0 || (cell.kind != CellKind::Number && cell.kind != CellKind::Bool) ||
-        !inDateRange(cell.format, cell.number)) {
+    if (!rendersValue(cell)) {
         out.assign(texts.get(cell.text));
         return;
     }
     // Dates count from 1899-12-30, as in the 1900 system from March 1900 on.
     m_renderer.renderNumber(cell.number, m_codes.compiled(cell.format, m_renderer),
                             excel::DateSystem::Date1900, out);
+}
+
+bool CellFormats::rendersValue(const StoredCell& cell)
+{
+    return cell.format != 0 && (cell.kind == CellKind::Number || cell.kind == CellKind::Bool) &&
+           inDateRange(cell.format, cell.number);
 }
 
 bool CellFormats::inDateRange(uint32_t format, double value)

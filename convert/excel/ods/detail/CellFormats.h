@@ -34,6 +34,9 @@ public:
     //
     //   formats.text(cell, texts, out); // "000042" for 42 under a style of six integer digits
     void text(const StoredCell& cell, const StringPool& texts, std::string& out);
+    // True when text() renders the cell's value through its code rather than giving its
+    // stored text, which it then never reads.
+    [[nodiscard]] bool rendersValue(const StoredCell& cell);
 
 private:
     // Whether the renderer's 1900 date system shows `value` under code `format` as the

@@ -1,5 +1,7 @@
 #include "convert/excel/ods/detail/CellRuns.h"
 
+#include "convert/excel/Cell.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -20,12 +22,46 @@ const char* formatCodeOf(NumberMeaning meaning)
     return "General";
 }
 
+void CellRuns::ColumnRunBlocks::push(const ColumnRun& run)
+{
+    if ((m_size & kBlockMask) == 0)
+        m_blocks.push_back(std::make_unique_for_overwrite<ColumnRun[]>(size_t{1} << kBlockBits));
+    m_blocks.back()[m_size & kBlockMask] = run;
+    ++m_size;
+}
+
+namespace {
+
+bool hasFormat(CellKind kind)
+{
+    return kind == CellKind::Number || kind == CellKind::Bool;
+}
+
+} // namespace
+
+StoredCell CellRuns::ColumnRun::cell() const
+{
+    StoredCell cell;
+    cell.kind = kind;
+    cell.meaning = meaning;
+    (hasFormat(kind) ? cell.format : cell.value) = formatOrValue;
+    cell.number = number;
+    cell.text = text;
+    return cell;
+}
+
 void CellRuns::addCells(int32_t column, int32_t columnCount, const StoredCell& cell)
 {
-    if (m_cells.size() >= UINT32_MAX)
+    static_assert(excel::kMaxColumns <= UINT16_MAX);
+    if (column < 1 || columnCount < 1 || column + columnCount - 1 > excel::kMaxColumns)
+        throw std::out_of_range("cells past the last column");
+    if ((hasFormat(cell.kind) ? cell.value : cell.format) != 0)
+        throw std::invalid_argument("a cell with both a format and a value");
+    if (m_columnRuns.size() >= UINT32_MAX)
         throw std::length_error("too many cells");
-    m_cells.push_back(cell);
-    m_columnRuns.push_back({column, columnCount, static_cast<uint32_t>(m_cells.size() - 1)});
+    const uint32_t formatOrValue = hasFormat(cell.kind) ? cell.format : cell.value;
+    m_columnRuns.push({static_cast<uint16_t>(column), static_cast<uint16_t>(columnCount), cell.kind,
+                       cell.meaning, formatOrValue, cell.text, cell.number});
     ++m_pendingRuns;
 }
 
@@ -59,19 +95,27 @@ const CellRuns::RowRun* CellRuns::findRow(int32_t row) const
     return row < run.firstRow + run.count ? &run : nullptr;
 }
 
-const StoredCell* CellRuns::find(int32_t row, int32_t column) const
+std::optional<StoredCell> CellRuns::find(int32_t row, int32_t column) const
 {
     const RowRun* rowRun = findRow(row);
     if (!rowRun)
-        return nullptr;
-    const auto begin = m_columnRuns.begin() + static_cast<ptrdiff_t>(rowRun->firstColumnRun);
-    const auto end = begin + rowRun->columnRuns;
-    const auto after = std::upper_bound(begin, end, column,
-                                        [](int32_t wanted, const ColumnRun& run) { return wanted < run.firstColumn; });
-    if (after == begin)
-        return nullptr;
-    const ColumnRun& run = *(after - 1);
-    return column < run.firstColumn + run.count ? &m_cells[run.cell] : nullptr;
+        return std::nullopt;
+    // The last column run of the row that starts at or before the column.
+    uint64_t low = rowRun->firstColumnRun;
+    uint64_t high = low + rowRun->columnRuns; // runs in [low, high) may start after it
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (column < m_columnRuns[middle].firstColumn)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    if (low == rowRun->firstColumnRun)
+        return std::nullopt;
+    const ColumnRun& run = m_columnRuns[low - 1];
+    if (column >= run.firstColumn + run.count)
+        return std::nullopt;
+    return run.cell();
 }
 
 CellRuns::RowCursor CellRuns::row(int32_t row) const
@@ -85,14 +129,14 @@ CellRuns::RowCursor CellRuns::row(int32_t row) const
     return cursor;
 }
 
-bool CellRuns::RowCursor::next(int32_t& column, int32_t& count, const StoredCell*& cell)
+bool CellRuns::RowCursor::next(int32_t& column, int32_t& count, StoredCell& cell)
 {
     if (m_at >= m_end)
         return false;
     const ColumnRun& run = m_runs->m_columnRuns[m_at++];
     column = run.firstColumn;
     count = run.count;
-    cell = &m_runs->m_cells[run.cell];
+    cell = run.cell();
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include "convert/excel/common/TabbedWorkbook.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,15 +49,15 @@ public:
     void addCells(int32_t column, int32_t columnCount, const StoredCell& cell);
     void endRows(int32_t row, int32_t rowCount);
 
-    // The cell at (row, column), or null where no content is stored.
-    [[nodiscard]] const StoredCell* find(int32_t row, int32_t column) const;
+    // The cell at (row, column), or none where no content is stored.
+    [[nodiscard]] std::optional<StoredCell> find(int32_t row, int32_t column) const;
     [[nodiscard]] const UsedBounds& used() const { return m_used; }
 
     // Walks the content cells of one row in column order.
     class RowCursor {
     public:
         // Fills the next run's first column, count and cell; false after the last.
-        bool next(int32_t& column, int32_t& count, const StoredCell*& cell);
+        bool next(int32_t& column, int32_t& count, StoredCell& cell);
 
     private:
         friend class CellRuns;
@@ -66,10 +68,20 @@ public:
     [[nodiscard]] RowCursor row(int32_t row) const;
 
 private:
+    // The cell of a run of columns in one row run, packed into 24 bytes: columns and counts
+    // stay within a worksheet's 16,384 columns, and a cell uses either a format (Number,
+    // Bool) or a value (Text, Error), the other being 0. Sheets of millions of cells keep
+    // one of these for each.
     struct ColumnRun {
-        int32_t firstColumn;
-        int32_t count;
-        uint32_t cell; // index into m_cells
+        uint16_t firstColumn;
+        uint16_t count;
+        CellKind kind;
+        NumberMeaning meaning;
+        uint32_t formatOrValue;
+        uint32_t text;
+        double number;
+
+        [[nodiscard]] StoredCell cell() const;
     };
     struct RowRun {
         int32_t firstRow;
@@ -77,10 +89,27 @@ private:
         uint64_t firstColumnRun; // index into m_columnRuns
         uint32_t columnRuns;
     };
+    // Column runs in blocks of a fixed size: a sheet of millions of cells grows without
+    // copying them all to a larger array and without the unused half such an array keeps.
+    class ColumnRunBlocks {
+    public:
+        void push(const ColumnRun& run);
+        [[nodiscard]] uint64_t size() const { return m_size; }
+        [[nodiscard]] const ColumnRun& operator[](uint64_t at) const
+        {
+            return m_blocks[at >> kBlockBits][at & kBlockMask];
+        }
+        [[nodiscard]] const ColumnRun& back() const { return (*this)[m_size - 1]; }
+
+    private:
+        static constexpr unsigned kBlockBits = 16;
+        static constexpr uint64_t kBlockMask = (uint64_t{1} << kBlockBits) - 1;
+        std::vector<std::unique_ptr<ColumnRun[]>> m_blocks;
+        uint64_t m_size = 0;
+    };
     [[nodiscard]] const RowRun* findRow(int32_t row) const;
 
-    std::vector<StoredCell> m_cells;
-    std::vector<ColumnRun> m_columnRuns;
+    ColumnRunBlocks m_columnRuns;
     std::vector<RowRun> m_rowRuns;
     size_t m_pendingRuns = 0; // column runs added since the last endRows
     UsedBounds m_used;

@@ -2,8 +2,10 @@
 
 #include "convert/excel/Cell.h"
 #include "convert/excel/Range.h"
+#include "convert/excel/common/ReadAhead.h"
 #include "convert/excel/common/XmlStream.h"
 #include "convert/excel/common/ZipPackage.h"
+#include "convert/excel/ods/detail/CellFormats.h"
 #include "convert/excel/ods/detail/Namespaces.h"
 #include "convert/excel/ods/detail/StyleSheet.h"
 #include "convert/excel/ods/detail/Values.h"
@@ -17,6 +19,8 @@ namespace sw::ods::detail {
 namespace {
 
 using excel::common::FileError;
+using excel::common::XmlAttribute;
+using excel::common::XmlAttributes;
 using excel::common::XmlName;
 
 constexpr const char* kContentPart = "content.xml";
@@ -36,17 +40,33 @@ constexpr int kMaxStyleSegments = 32;
 
 using excel::common::attribute;
 
-std::optional<std::string> copyAttribute(const char** attributes, const char* uri, std::string_view local)
-{
-    if (const char* value = attribute(attributes, uri, local))
-        return std::string(value);
-    return std::nullopt;
-}
+// The namespaces of the attributes a cell is read by, as views: compared once per attribute.
+constexpr std::string_view kOffice = kOfficeNs;
+constexpr std::string_view kTable = kTableNs;
+constexpr std::string_view kCalcExt = kCalcExtNs;
 
 bool isWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+
+// An attribute value kept past its start tag, as expat's are gone after it. Its buffer is
+// reused cell after cell, so reading a cell allocates nothing once the buffers have grown.
+class KeptValue {
+public:
+    void keep(const char* value)
+    {
+        m_text.assign(value);
+        m_present = true;
+    }
+    void clear() { m_present = false; }
+    [[nodiscard]] explicit operator bool() const { return m_present; }
+    [[nodiscard]] const std::string& operator*() const { return m_text; }
+
+private:
+    std::string m_text;
+    bool m_present = false;
+};
 
 // The attributes of a cell, copied as expat's are gone after the start tag.
 struct CellAttributes {
@@ -55,11 +75,11 @@ struct CellAttributes {
     int64_t rowsSpanned = 1;    // table:number-rows-spanned
     std::string valueType;   // office:value-type
     std::string calcextType; // calcext:value-type
-    std::optional<std::string> value;
-    std::optional<std::string> dateValue;
-    std::optional<std::string> timeValue;
-    std::optional<std::string> booleanValue;
-    std::optional<std::string> stringValue;
+    KeptValue value;
+    KeptValue dateValue;
+    KeptValue timeValue;
+    KeptValue booleanValue;
+    KeptValue stringValue;
     std::optional<uint32_t> format; // the code index of its own table:style-name
 };
 
@@ -74,19 +94,20 @@ struct ColumnFormat {
 // What a cell element of a row is: a cell of its own, or one a merged area covers.
 enum class CellElement { Cell, Covered };
 
-class ContentHandler final : public excel::common::XmlHandler {
+class ContentHandler final : public excel::common::ResolvingXmlHandler {
 public:
     // `styles` is null when only the body kind is wanted.
-    ContentHandler(StringPool& texts, const excel::TextRenderer& renderer, StyleSheet* styles)
-        : m_texts(texts), m_renderer(renderer), m_styles(styles)
+    ContentHandler(StringPool& texts, const excel::TextRenderer& renderer, StyleSheet* styles,
+                   CellFormats* formats)
+        : m_texts(texts), m_renderer(renderer), m_styles(styles), m_formats(formats)
     {
     }
 
-    void startElement(const XmlName& name, const char** attributes) override
+    void startElement(const XmlName& name, XmlAttributes attributes) override
     {
         ++m_depth;
         if (m_stylesDepth != 0) {
-            m_styles->startElement(name, attributes);
+            m_styles->startElement(name, m_styleAttributes.build(attributes));
         } else if (m_cellDepth != 0) {
             startInCell(name, attributes);
         } else if (m_table) {
@@ -145,14 +166,19 @@ public:
         // tabs and line ends are spaces, a run of spaces is one, and spaces at the start and
         // end of a paragraph are dropped. text:s, text:tab and text:line-break write the
         // spaces, tabs and line breaks that count.
-        for (const char c : text) {
-            if (isWhiteSpace(c)) {
+        for (size_t at = 0; at < text.size();) {
+            if (isWhiteSpace(text[at])) {
                 m_pendingSpace = m_paragraphHasText;
-            } else {
-                putPendingSpace();
-                m_text += c;
-                m_paragraphHasText = true;
+                ++at;
+                continue;
             }
+            size_t end = at + 1;
+            while (end < text.size() && !isWhiteSpace(text[end]))
+                ++end;
+            putPendingSpace();
+            m_text.append(text.data() + at, end - at);
+            m_paragraphHasText = true;
+            at = end;
         }
     }
 
@@ -187,16 +213,21 @@ private:
     }
 
     // The same, with an error naming the table for a count that is no positive whole number.
-    int64_t repeatCount(const char** attributes, std::string_view local, const char* what)
+    int64_t repeatCount(XmlAttributes attributes, std::string_view local, const char* what)
     {
-        const char* text = attribute(attributes, kTableNs, local);
+        return repeatCount(attribute(attributes, kTableNs, local), local, what);
+    }
+
+    // The same for the value `text` of table:`local`, null when absent.
+    int64_t repeatCount(const char* text, std::string_view local, const char* what)
+    {
         if (const auto count = readRepeat(text))
             return *count;
         throw FileError("table \"" + m_table->name + "\" has a " + what + " whose table:" + std::string(local) +
                         " is \"" + std::string(text) + "\", not a positive whole number");
     }
 
-    void startTable(const char** attributes)
+    void startTable(XmlAttributes attributes)
     {
         const char* name = attribute(attributes, kTableNs, "name");
         m_content.tables.push_back(
@@ -214,7 +245,7 @@ private:
         return name ? m_styles->codeOfCellStyle(name) : m_styles->codeOfDefaultStyle();
     }
 
-    void startColumn(const char** attributes)
+    void startColumn(XmlAttributes attributes)
     {
         // Columns only lend their default styles: a damaged count is taken as one column.
         const int64_t count = readRepeat(attribute(attributes, kTableNs, "number-columns-repeated")).value_or(1);
@@ -228,7 +259,7 @@ private:
         m_nextColumn = std::min(m_nextColumn + count, kCountLimit);
     }
 
-    void startRow(const char** attributes)
+    void startRow(XmlAttributes attributes)
     {
         m_rowRepeat = repeatCount(attributes, "number-rows-repeated", "row");
         m_rowDepth = m_depth;
@@ -249,34 +280,69 @@ private:
         m_rowDepth = 0;
     }
 
-    void startCell(const char** attributes, CellElement element)
+    void startCell(XmlAttributes attributes, CellElement element)
     {
-        m_cell = CellAttributes();
-        m_cell.repeat = repeatCount(attributes, "number-columns-repeated", "cell");
+        // One pass over the attributes: a cell has many, and looking each name up in the list
+        // would split every attribute name again for each.
+        const char* repeat = nullptr;
+        const char* columnsSpanned = nullptr;
+        const char* rowsSpanned = nullptr;
+        const char* style = nullptr;
+        m_cell.valueType.clear();
+        m_cell.calcextType.clear();
+        m_cell.value.clear();
+        m_cell.dateValue.clear();
+        m_cell.timeValue.clear();
+        m_cell.booleanValue.clear();
+        m_cell.stringValue.clear();
+        m_cell.format.reset();
+        for (const XmlAttribute& cellAttribute : attributes) {
+            const XmlName& name = cellAttribute.name;
+            const char* value = cellAttribute.value;
+            if (name.uri == kOffice) {
+                if (name.local == "value-type")
+                    m_cell.valueType = value;
+                else if (name.local == "value")
+                    m_cell.value.keep(value);
+                else if (name.local == "date-value")
+                    m_cell.dateValue.keep(value);
+                else if (name.local == "time-value")
+                    m_cell.timeValue.keep(value);
+                else if (name.local == "boolean-value")
+                    m_cell.booleanValue.keep(value);
+                else if (name.local == "string-value")
+                    m_cell.stringValue.keep(value);
+            } else if (name.uri == kTable) {
+                if (name.local == "style-name")
+                    style = value;
+                else if (name.local == "number-columns-repeated")
+                    repeat = value;
+                else if (name.local == "number-columns-spanned")
+                    columnsSpanned = value;
+                else if (name.local == "number-rows-spanned")
+                    rowsSpanned = value;
+            } else if (name.uri == kCalcExt && name.local == "value-type") {
+                m_cell.calcextType = value;
+            }
+        }
+        m_cell.repeat = repeatCount(repeat, "number-columns-repeated", "cell");
+        m_cell.columnsSpanned = 1;
+        m_cell.rowsSpanned = 1;
         if (element == CellElement::Cell) {
             // The top-left cell of a merged area says its size; the cells it covers follow as
             // table:covered-table-cell (OpenDocument v1.2 part 1, 9.1). A span that is no
             // positive whole number merges nothing, as though it were absent.
-            m_cell.columnsSpanned = readRepeat(attribute(attributes, kTableNs, "number-columns-spanned")).value_or(1);
-            m_cell.rowsSpanned = readRepeat(attribute(attributes, kTableNs, "number-rows-spanned")).value_or(1);
+            m_cell.columnsSpanned = readRepeat(columnsSpanned).value_or(1);
+            m_cell.rowsSpanned = readRepeat(rowsSpanned).value_or(1);
         }
-        if (const char* type = attribute(attributes, kOfficeNs, "value-type"))
-            m_cell.valueType = type;
-        if (const char* type = attribute(attributes, kCalcExtNs, "value-type"))
-            m_cell.calcextType = type;
-        m_cell.value = copyAttribute(attributes, kOfficeNs, "value");
-        m_cell.dateValue = copyAttribute(attributes, kOfficeNs, "date-value");
-        m_cell.timeValue = copyAttribute(attributes, kOfficeNs, "time-value");
-        m_cell.booleanValue = copyAttribute(attributes, kOfficeNs, "boolean-value");
-        m_cell.stringValue = copyAttribute(attributes, kOfficeNs, "string-value");
-        if (const char* style = attribute(attributes, kTableNs, "style-name"); style && m_styles)
+        if (style && m_styles)
             m_cell.format = formatOfStyle(style);
         m_cellDepth = m_depth;
         m_text.clear();
         m_paragraphs = 0;
     }
 
-    void startInCell(const XmlName& name, const char** attributes)
+    void startInCell(const XmlName& name, XmlAttributes attributes)
     {
         if (m_skipDepth != 0)
             return;
@@ -322,7 +388,7 @@ private:
         m_paragraphHasText = true;
     }
 
-    void putSpaces(const char** attributes)
+    void putSpaces(XmlAttributes attributes)
     {
         uint64_t count = 1;
         if (const char* text = attribute(attributes, kTextNs, "c")) {
@@ -342,7 +408,7 @@ private:
         m_paragraphHasText = true;
     }
 
-    [[noreturn]] void badValue(const char* attributeName, const std::optional<std::string>& value) const
+    [[noreturn]] void badValue(const char* attributeName, const KeptValue& value) const
     {
         throw FileError(where() + " has office:value-type \"" + m_cell.valueType + "\" but its office:" +
                         attributeName + (value ? " \"" + *value + "\" does not fit it" : " is missing"));
@@ -480,6 +546,27 @@ private:
         }
     }
 
+    // True when the number or boolean cell just read will show its value rendered through the
+    // code of its style (CellFormats::text), so that its stored text is never read: most cells
+    // of a styled column. Cells whose format is cut by the columns they repeat over keep it.
+    bool showsRendered(const StoredCell& cell)
+    {
+        const std::optional<uint32_t> own = m_cell.format ? m_cell.format : m_rowFormat;
+        if (!m_formats || !m_styles || !own)
+            return false;
+        StoredCell stored = cell;
+        stored.format = *own;
+        return m_formats->rendersValue(stored);
+    }
+
+    // The text id of cells whose text is never read: an empty string, stored once.
+    uint32_t unusedText()
+    {
+        if (!m_unusedText)
+            m_unusedText = m_texts.add({});
+        return *m_unusedText;
+    }
+
     // The displayed text is the cell's paragraphs; a cell without any shows its value as
     // the renderer writes it.
     void storeTexts(StoredCell& cell)
@@ -491,6 +578,10 @@ private:
             cell.text = hasText && m_text != value ? m_texts.add(m_text) : cell.value;
             if (!hasText && cell.kind == CellKind::Error && m_cell.stringValue)
                 cell.value = cell.text = m_texts.add(*m_cell.stringValue);
+            return;
+        }
+        if (showsRendered(cell)) {
+            cell.text = unusedText();
             return;
         }
         if (hasText) {
@@ -506,6 +597,8 @@ private:
     StringPool& m_texts;
     const excel::TextRenderer& m_renderer;
     StyleSheet* m_styles;
+    CellFormats* m_formats; // null when only the body kind is wanted
+    std::optional<uint32_t> m_unusedText;
     Content m_content;
     int m_depth = 0;
     int m_stylesDepth = 0; // depth of content.xml's office:automatic-styles while inside it
@@ -531,15 +624,23 @@ private:
     uint64_t m_spaces = 0;
     uint64_t m_mergedAreas = 0; // of all tables read so far
     std::string m_text;
+    excel::common::ExpatAttributeList m_styleAttributes; // for m_styles
 };
 
 } // namespace
 
 Content readContent(const excel::common::ZipPackage& package, StringPool& texts,
-                    const excel::TextRenderer& renderer, StyleSheet& styles)
+                    const excel::TextRenderer& renderer, StyleSheet& styles, CellFormats& formats)
 {
-    ContentHandler handler(texts, renderer, &styles);
-    excel::common::parsePart(package, kContentPart, handler);
+    ContentHandler handler(texts, renderer, &styles, &formats);
+    const std::string part = kContentPart;
+    excel::common::ZipPackage::Reader reader(package, part);
+    if (reader.declaredSize() > excel::common::kReadAheadAbove) {
+        excel::common::ReadAhead ahead(reader);
+        excel::common::parseXml(ahead, part, handler);
+    } else {
+        excel::common::parseXml(reader, part, handler);
+    }
     return handler.take();
 }
 
@@ -554,7 +655,7 @@ BodyKind readBodyKind(const excel::common::ZipPackage& package)
     };
     StringPool texts;
     const NoRenderer renderer;
-    ContentHandler handler(texts, renderer, nullptr);
+    ContentHandler handler(texts, renderer, nullptr, nullptr);
     excel::common::parsePart(package, kContentPart, handler);
     return handler.take().body;
 }

@@ -15,6 +15,7 @@ class ZipPackage;
 
 namespace sw::ods::detail {
 
+class CellFormats;
 class StyleSheet;
 
 struct Table {
@@ -33,12 +34,14 @@ struct Content {
 
 // Parses content.xml. Texts go into `texts`; `renderer` gives the text of a cell that has a
 // value but no paragraph. The automatic styles go into `styles`, which gives each number
-// and boolean cell the code index of its style (StoredCell::format). Throws common::FileError
+// and boolean cell the code index of its style (StoredCell::format); a cell that `formats`
+// will show rendered through that code keeps no text of its own. Throws common::FileError
 // naming the table and cell for a value that does not fit its type, a malformed repeat count,
 // content past the last row or column a worksheet holds, or more repeated spaces or merged
 // areas than a workbook can hold.
 [[nodiscard]] Content readContent(const excel::common::ZipPackage& package, StringPool& texts,
-                                  const excel::TextRenderer& renderer, StyleSheet& styles);
+                                  const excel::TextRenderer& renderer, StyleSheet& styles,
+                                  CellFormats& formats);
 
 // Reads only as far as the first child of office:body.
 [[nodiscard]] BodyKind readBodyKind(const excel::common::ZipPackage& package);

@@ -11,7 +11,7 @@ excel::Range OdsWorksheet::UsedRange()
 
 excel::Cell OdsWorksheet::cell(int32_t row, int32_t column) const
 {
-    const StoredCell* stored = m_cells.find(row, column);
+    const std::optional<StoredCell> stored = m_cells.find(row, column);
     if (!stored)
         return {};
     excel::Cell result;
@@ -36,7 +36,7 @@ excel::Cell OdsWorksheet::cell(int32_t row, int32_t column) const
 
 std::string OdsWorksheet::cellText(int32_t row, int32_t column) const
 {
-    const StoredCell* stored = m_cells.find(row, column);
+    const std::optional<StoredCell> stored = m_cells.find(row, column);
     std::string text;
     if (stored)
         m_formats.text(*stored, m_texts, text);
@@ -50,14 +50,14 @@ void OdsWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn
     CellRuns::RowCursor cursor = m_cells.row(row);
     int32_t column = 0;
     int32_t count = 0;
-    const StoredCell* stored = nullptr;
+    StoredCell stored;
     std::string text;
     while (cursor.next(column, count, stored)) {
         if (column > lastColumn)
             break;
         if (column + count - 1 < firstColumn)
             continue;
-        m_formats.text(*stored, m_texts, text); // once per run
+        m_formats.text(stored, m_texts, text); // once per run
         const int32_t from = std::max(column, firstColumn);
         const int32_t to = std::min(column + count - 1, lastColumn);
         for (int32_t at = from; at <= to; ++at)

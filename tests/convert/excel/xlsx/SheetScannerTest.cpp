@@ -187,39 +187,5 @@ TEST(SheetScannerTest, UnicodeAndLongTokensAcrossBufferRefills)
     EXPECT_NE(ahead.find(c.expected), std::string::npos) << ahead.substr(0, 300);
 }
 
-TEST(SheetScannerTest, ReadAheadPassesOnSourceErrors)
-{
-    // A source that fails after some bytes, as a damaged part does while inflating.
-    class FailingSource final : public ByteSource {
-    public:
-        size_t read(char* buffer, size_t size) override
-        {
-            if (m_given >= 100)
-                throw FileError("part p is damaged (test)");
-            const size_t n = std::min<size_t>(size, 1);
-            std::memset(buffer, ' ', n);
-            m_given += n;
-            return n;
-        }
-
-    private:
-        size_t m_given = 0;
-    };
-    FailingSource failing;
-    ReadAhead ahead(failing, 16, 2);
-    char buffer[64];
-    size_t total = 0;
-    try {
-        for (;;) {
-            const size_t got = ahead.read(buffer, sizeof buffer);
-            ASSERT_NE(got, 0u);
-            total += got;
-        }
-    } catch (const FileError& error) {
-        EXPECT_STREQ(error.what(), "part p is damaged (test)");
-    }
-    EXPECT_EQ(total, 100u);
-}
-
 } // namespace
 } // namespace sw::xlsx::detail

@@ -1,0 +1,150 @@
+// The resolving XML parse (prefixes resolved by XmlStream, not by expat) against hand-written
+// event logs, and against expat's own namespace processing on the same documents.
+#include "convert/excel/common/XmlStream.h"
+#include "convert/excel/common/ByteSource.h"
+#include "convert/excel/common/ReadErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sw::excel::common {
+namespace {
+
+std::string describe(const XmlName& name)
+{
+    return "{" + std::string(name.uri) + "}" + std::string(name.local);
+}
+
+// Logs "<{uri}local {uri}attr=value ...>" for a start tag, "</{uri}local>" for an end tag.
+class ResolvedLog final : public ResolvingXmlHandler {
+public:
+    void startElement(const XmlName& name, XmlAttributes attributes) override
+    {
+        log += "<" + describe(name);
+        for (const XmlAttribute& attribute : attributes)
+            log += " " + describe(attribute.name) + "=" + attribute.value;
+        log += ">";
+    }
+    void endElement(const XmlName& name) override { log += "</" + describe(name) + ">"; }
+    std::string log;
+};
+
+// The same log from expat's namespace processing.
+class ExpatLog final : public XmlHandler {
+public:
+    void startElement(const XmlName& name, const char** attributes) override
+    {
+        log += "<" + describe(name);
+        for (; *attributes; attributes += 2)
+            log += " " + describe(splitXmlName(attributes[0])) + "=" + attributes[1];
+        log += ">";
+    }
+    void endElement(const XmlName& name) override { log += "</" + describe(name) + ">"; }
+    std::string log;
+};
+
+// The log of the resolving parse, or its error; the document is fed `piece` bytes at a time.
+std::string resolved(const std::string& xml, size_t piece = 5)
+{
+    MemorySource source(xml, piece);
+    ResolvedLog handler;
+    try {
+        parseXml(source, "part.xml", handler);
+    } catch (const FileError& error) {
+        return error.what();
+    }
+    return handler.log;
+}
+
+std::string expat(const std::string& xml)
+{
+    MemorySource source(xml);
+    ExpatLog handler;
+    try {
+        parseXml(source, "part.xml", handler);
+    } catch (const FileError& error) {
+        return error.what();
+    }
+    return handler.log;
+}
+
+struct Case {
+    const char* what;
+    const char* xml;
+    const char* log; // or the message that ends the parse
+};
+
+const Case kCases[] = {
+    {"no namespaces", "<a b='1'><c/></a>", "<{}a {}b=1><{}c></{}c></{}a>"},
+    {"prefixed element and attributes", "<t:a xmlns:t='urn:t' xmlns:o='urn:o' t:x='1' o:y='2' z='3'/>",
+     "<{urn:t}a {urn:t}x=1 {urn:o}y=2 {}z=3></{urn:t}a>"},
+    {"a default namespace applies to elements, not to attributes", "<a xmlns='urn:d' b='1'><c/></a>",
+     "<{urn:d}a {}b=1><{urn:d}c></{urn:d}c></{urn:d}a>"},
+    {"xmlns='' ends the default namespace", "<a xmlns='urn:d'><b xmlns=''/><c/></a>",
+     "<{urn:d}a><{}b></{}b><{urn:d}c></{urn:d}c></{urn:d}a>"},
+    {"an inner declaration hides an outer one until its element ends",
+     "<p:a xmlns:p='urn:1'><p:b xmlns:p='urn:2' p:x='v'/><p:c p:x='w'/></p:a>",
+     "<{urn:1}a><{urn:2}b {urn:2}x=v></{urn:2}b><{urn:1}c {urn:1}x=w></{urn:1}c></{urn:1}a>"},
+    {"the xml prefix is bound without a declaration", "<a xml:lang='en'/>",
+     "<{}a {http://www.w3.org/XML/1998/namespace}lang=en></{}a>"},
+    {"references in values are decoded", "<a b='&lt;&#65;&amp;'/>", "<{}a {}b=<A&></{}a>"},
+    {"an undeclared element prefix", "<p:a/>",
+     "part part.xml is not well-formed XML (line 1: unbound prefix)"},
+    {"an undeclared attribute prefix", "<a>\n<b p:x='1'/></a>",
+     "part part.xml is not well-formed XML (line 2: unbound prefix)"},
+    {"a prefix used past the element that declared it", "<a><b xmlns:p='urn:p'/><p:c/></a>",
+     "part part.xml is not well-formed XML (line 1: unbound prefix)"},
+    {"one attribute named twice through two prefixes", "<a xmlns:p='urn:x' xmlns:q='urn:x' p:b='1' q:b='2'/>",
+     "part part.xml is not well-formed XML (line 1: duplicate attribute)"},
+    {"a prefix declared empty", "<a xmlns:p=''/>",
+     "part part.xml is not well-formed XML (line 1: must not undeclare prefix)"},
+    {"the xmlns prefix declared", "<a xmlns:xmlns='urn:x'/>",
+     "part part.xml is not well-formed XML (line 1: reserved prefix (xmlns) must not be declared or "
+     "undeclared)"},
+    {"the xml prefix bound elsewhere", "<a xmlns:xml='urn:x'/>",
+     "part part.xml is not well-formed XML (line 1: reserved prefix (xml) must not be undeclared or bound "
+     "to another namespace name)"},
+    {"the xml namespace bound to another prefix", "<a xmlns:p='http://www.w3.org/XML/1998/namespace'/>",
+     "part part.xml is not well-formed XML (line 1: prefix must not be bound to one of the reserved "
+     "namespace names)"},
+    {"malformed XML", "<a><b></a>", "part part.xml is not well-formed XML (line 1: mismatched tag)"},
+    {"a DOCTYPE", "<!DOCTYPE a><a/>", "part part.xml contains a DOCTYPE, which workbooks never use"},
+};
+
+TEST(XmlStreamTest, ResolvingParseGivesTheNamesAndErrorsOfExpatsNamespaceProcessing)
+{
+    for (const Case& test : kCases) {
+        EXPECT_EQ(resolved(test.xml), test.log) << test.what;
+        EXPECT_EQ(expat(test.xml), test.log) << test.what;
+    }
+}
+
+TEST(XmlStreamTest, ResolvingParseTakesManyDeclarationsAndAttributes)
+{
+    // A start tag of 5,000 declarations and one of 5,000 attributes, each in its own
+    // namespace; then the same attribute named again through a second prefix.
+    constexpr int kCount = 5000;
+    std::string declarations;
+    std::string attributes;
+    for (int i = 0; i < kCount; ++i) {
+        declarations += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(i) + "'";
+        attributes += " p" + std::to_string(i) + ":a='" + std::to_string(i) + "'";
+    }
+    const std::string xml = "<r" + declarations + " xmlns:q='urn:4321'><e" + attributes + "/></r>";
+    // Whole: expat scans a start tag again for each piece of it that arrives.
+    const std::string log = resolved(xml, xml.size());
+    EXPECT_EQ(log.substr(0, 8), "<{}r><{}");
+    EXPECT_NE(log.find(" {urn:0}a=0 {urn:1}a=1 "), std::string::npos);
+    EXPECT_NE(log.find(" {urn:4999}a=4999></{}e></{}r>"), std::string::npos);
+    EXPECT_EQ(log, expat(xml));
+
+    const std::string twice =
+        "<r" + declarations + " xmlns:q='urn:4321'><e" + attributes + " q:a='again'/></r>";
+    EXPECT_EQ(resolved(twice, twice.size()),
+              "part part.xml is not well-formed XML (line 1: duplicate attribute)");
+    EXPECT_EQ(expat(twice), resolved(twice, twice.size()));
+}
+
+} // namespace
+} // namespace sw::excel::common
