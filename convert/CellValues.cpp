@@ -148,31 +148,47 @@ std::optional<CalendarTime> timeOfDayOf(double value, bool subSeconds)
     return time;
 }
 
-std::string isoDate(const CalendarTime& time)
+void appendIsoDate(std::string& out, const CalendarTime& time)
 {
     // Years run from 1 to 9999 in every date system the readers know.
+    appendTwo(out, time.year / 100);
+    appendTwo(out, time.year % 100);
+    out += '-';
+    appendTwo(out, time.month);
+    out += '-';
+    appendTwo(out, time.day);
+}
+
+void appendIsoTimestamp(std::string& out, const CalendarTime& time)
+{
+    appendIsoDate(out, time);
+    out += ' ';
+    appendClock(out, time.millisecond);
+}
+
+void appendIsoTime(std::string& out, const CalendarTime& time)
+{
+    appendClock(out, time.millisecond);
+}
+
+std::string isoDate(const CalendarTime& time)
+{
     std::string text;
-    appendTwo(text, time.year / 100);
-    appendTwo(text, time.year % 100);
-    text += '-';
-    appendTwo(text, time.month);
-    text += '-';
-    appendTwo(text, time.day);
+    appendIsoDate(text, time);
     return text;
 }
 
 std::string isoTimestamp(const CalendarTime& time)
 {
-    std::string text = isoDate(time);
-    text += ' ';
-    appendClock(text, time.millisecond);
+    std::string text;
+    appendIsoTimestamp(text, time);
     return text;
 }
 
 std::string isoTime(const CalendarTime& time)
 {
     std::string text;
-    appendClock(text, time.millisecond);
+    appendIsoTime(text, time);
     return text;
 }
 
@@ -186,13 +202,21 @@ std::string shortestDecimal(double value)
     return std::string(buffer, result.ptr);
 }
 
-std::string plainDecimal(double value)
+void appendPlainDecimal(std::string& out, double value)
 {
     if (std::fabs(value) < kFixedBelow) {
         std::array<char, 400> buffer;
-        return std::string(fixedDecimal(value, buffer));
+        out += fixedDecimal(value, buffer);
+        return;
     }
-    return plain(digitsOf(value));
+    out += plain(digitsOf(value));
+}
+
+std::string plainDecimal(double value)
+{
+    std::string text;
+    appendPlainDecimal(text, value);
+    return text;
 }
 
 DecimalShape decimalShape(double value)

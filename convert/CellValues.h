@@ -36,12 +36,17 @@ struct CalendarTime {
 [[nodiscard]] std::string isoDate(const CalendarTime& time);
 [[nodiscard]] std::string isoTimestamp(const CalendarTime& time);
 [[nodiscard]] std::string isoTime(const CalendarTime& time);
+// The same appended to `out`, which keeps its capacity for the next value.
+void appendIsoDate(std::string& out, const CalendarTime& time);
+void appendIsoTimestamp(std::string& out, const CalendarTime& time);
+void appendIsoTime(std::string& out, const CalendarTime& time);
 
 // The shortest decimal that reads back as `value`, without an exponent where that is short
 // enough: "0.1", "1234567", "1e+300", "1.5e-12".
 [[nodiscard]] std::string shortestDecimal(double value);
 // The same digits always without an exponent: "1000000000000000000000" for 1e21.
 [[nodiscard]] std::string plainDecimal(double value);
+void appendPlainDecimal(std::string& out, double value);
 
 // The digits before and after the point of plainDecimal(value).
 struct DecimalShape {

@@ -1,5 +1,6 @@
 #include "convert/ColumnTypes.h"
 
+#include <charconv>
 #include <cmath>
 #include <variant>
 
@@ -96,32 +97,43 @@ sql::ColumnType ColumnInference::type(const sql::Dialect& dialect) const
     }
 }
 
-std::string typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::FormatTraits traits,
-                       excel::DateSystem dates)
+void typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::FormatTraits traits,
+                excel::DateSystem dates, std::string& out)
 {
     using Type = sql::ColumnType::Kind;
-    if (const auto* flag = std::get_if<bool>(&cell.value))
-        return *flag ? "1" : "0";
+    out.clear();
+    if (const auto* flag = std::get_if<bool>(&cell.value)) {
+        out += *flag ? '1' : '0';
+        return;
+    }
     const double value = std::get<double>(cell.value);
     switch (kind) {
     case Type::Integer:
-    case Type::BigInt:
-        return std::to_string(static_cast<int64_t>(value));
+    case Type::BigInt: {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value)).ptr);
+        return;
+    }
     case Type::Decimal:
-        return plainDecimal(value);
+        appendPlainDecimal(out, value);
+        return;
     case Type::Float:
-        return shortestDecimal(value);
+        out += shortestDecimal(value);
+        return;
     case Type::Date:
-        return isoDate(*calendarTimeOf(value, dates, traits.subSeconds));
+        appendIsoDate(out, *calendarTimeOf(value, dates, traits.subSeconds));
+        return;
     case Type::Timestamp:
-        return isoTimestamp(*calendarTimeOf(value, dates, traits.subSeconds));
+        appendIsoTimestamp(out, *calendarTimeOf(value, dates, traits.subSeconds));
+        return;
     case Type::Time:
-        return isoTime(*timeOfDayOf(value, traits.subSeconds));
+        appendIsoTime(out, *timeOfDayOf(value, traits.subSeconds));
+        return;
     case Type::Text:
     case Type::Boolean:
         break;
     }
-    return cell.text;
+    out += cell.text;
 }
 
 } // namespace sw::convert

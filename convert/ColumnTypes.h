@@ -50,8 +50,9 @@ private:
 };
 
 // The canonical text (see sql::ColumnType) of a non-empty cell in a column of a type that
-// ColumnInference chose from it.
-[[nodiscard]] std::string typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind,
-                                     excel::FormatTraits traits, excel::DateSystem dates);
+// ColumnInference chose from it, in place of what `out` held (its capacity kept: a table's
+// values are made into the same strings line after line).
+void typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::FormatTraits traits,
+                excel::DateSystem dates, std::string& out);
 
 } // namespace sw::convert

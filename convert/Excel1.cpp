@@ -215,7 +215,7 @@ public:
         const auto from = m_area.Column() + static_cast<int32_t>(first);
         m_area.Worksheet().rowTexts(m_area.Row() + line, from, from + static_cast<int32_t>(last - first), m_texts);
         for (size_t k = first; k <= last; ++k)
-            cells[k].text = std::move(m_texts[k - first]);
+            cells[k].text.swap(m_texts[k - first]);
     }
     [[nodiscard]] bool canReadTextsApart() const { return !m_byColumns && !m_fillMerged; }
 
@@ -357,12 +357,15 @@ public:
         const bool typed = type.kind != sql::ColumnType::Kind::Text;
         if (isNull(cell) || (typed && isEmpty(cell)))
             return false;
-        if (!typed && m_options.values == ValueMode::Displayed) {
-            out = std::move(cell.text);
-            return true;
-        }
-        out = typed ? typedValue(cell, type.kind, line.traits[k], m_dates)
-                    : textOf(cell, m_options.values, line.traits[k], m_dates);
+        // Strings are swapped and written in place rather than freed and made anew: the lines
+        // pass between two threads, and freeing memory that the other thread allocated costs
+        // more than making the value.
+        if (typed)
+            typedValue(cell, type.kind, line.traits[k], m_dates, out);
+        else if (m_options.values == ValueMode::Displayed)
+            out.swap(cell.text);
+        else
+            out = textOf(cell, m_options.values, line.traits[k], m_dates);
         return true;
     }
 

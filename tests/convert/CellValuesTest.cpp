@@ -195,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TypedValueTest, CanonicalTexts)
 {
     const auto value = [](excel::CellValue v, Type type, Kind format = Kind::Number, bool sub = false) {
-        return typedValue({v, "", ""}, type, {format, sub}, DateSystem::Date1900);
+        std::string text = "stale";
+        typedValue({v, "", ""}, type, {format, sub}, DateSystem::Date1900, text);
+        return text;
     };
     EXPECT_EQ(value(3e9, Type::BigInt), "3000000000");
     EXPECT_EQ(value(1080.19, Type::Decimal), "1080.19");
