@@ -1,6 +1,6 @@
 // The benchmark rows as a spreadsheet saves them as CSV: the texts its formats show, a field
 // in double quotes where it holds a comma, lines ended by CR LF.
-#include "BenchRows.h"
+#include "../common/BenchRows.h"
 #include "Writers.h"
 
 #include <fstream>

@@ -2,7 +2,7 @@
 // LibreOffice Calc saves it: every cell with its typed value, calcext:value-type and its
 // displayed text in a text:p; number, date, percentage, boolean and currency styles named
 // through automatic cell styles; the formula column as table:formula with its cached value.
-#include "BenchRows.h"
+#include "../common/BenchRows.h"
 #include "Writers.h"
 #include "ZipOut.h"
 

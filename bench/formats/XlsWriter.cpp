@@ -6,7 +6,7 @@
 // rows (their ROW records, their cells, a DBCELL pointing back at them), WINDOW2. Numbers
 // are RK where the value fits one (runs of them as MULRK), else NUMBER; texts LABELSST;
 // booleans BOOLERR; the formula column FORMULA with its cached value and its tokens.
-#include "BenchRows.h"
+#include "../common/BenchRows.h"
 #include "LittleEndian.h"
 #include "Writers.h"
 

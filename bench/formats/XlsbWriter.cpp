@@ -2,7 +2,7 @@
 // records laid out as Excel writes them (a row header, then RK numbers where the value fits
 // one, reals, shared-string indexes, booleans and formulas with their cached values), the
 // shared strings, the styles and the workbook part, in a zip package.
-#include "BenchRows.h"
+#include "../common/BenchRows.h"
 #include "LittleEndian.h"
 #include "Writers.h"
 #include "ZipOut.h"

@@ -4,6 +4,8 @@
 // libzip.
 //
 //   sw_xlsx_make_workbook 200000 /tmp/bench-200k.xlsx
+#include "../common/BenchRows.h"
+
 #include <zip.h>
 
 #include <charconv>
@@ -22,49 +24,21 @@ constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* kPackageRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 
-constexpr int kCategories = 500;  // column F: few distinct labels
-constexpr int kCustomers = 50000; // column G: many distinct names
-
-// xorshift64*: the same workbook on every run.
-class Random {
-public:
-    uint64_t next()
-    {
-        m_state ^= m_state >> 12;
-        m_state ^= m_state << 25;
-        m_state ^= m_state >> 27;
-        return m_state * 2685821657736338717ull;
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
-    double unit() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
-
-private:
-    uint64_t m_state = 0x9e3779b97f4a7c15ull;
-};
-
-void append(std::string& out, double value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-void append(std::string& out, int64_t value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
+using sw::bench::appendInteger;
+using sw::bench::appendNumber;
+using sw::bench::BenchRow;
+using sw::bench::kCategories;
+using sw::bench::kCustomers;
 
 void cellStart(std::string& out, char column, int64_t row, int style, const char* type = nullptr)
 {
     out += "<c r=\"";
     out += column;
-    append(out, row);
+    appendInteger(out, row);
     out += '"';
     if (style != 0) {
         out += " s=\"";
-        append(out, static_cast<int64_t>(style));
+        appendInteger(out, style);
         out += '"';
     }
     if (type) {
@@ -91,77 +65,76 @@ const char* kStyles =
     "<xf numFmtId=\"1\" applyNumberFormat=\"1\"/><xf numFmtId=\"165\" applyNumberFormat=\"1\"/></cellXfs>"
     "</styleSheet>";
 
-void writeRow(std::string& out, int64_t row, Random& random)
+void writeRow(std::string& out, int64_t row, const BenchRow& values)
 {
     out += "<row r=\"";
-    append(out, row);
+    appendInteger(out, row);
     out += "\" spans=\"1:12\">";
     cellStart(out, 'A', row, 0);
     out += "<v>";
-    append(out, row - 1);
+    appendInteger(out, values.id);
     out += "</v></c>";
-    const double price = static_cast<double>(random.below(10000000)) / 100;
     cellStart(out, 'B', row, 1);
     out += "<v>";
-    append(out, price);
+    appendNumber(out, values.price());
     out += "</v></c>";
     cellStart(out, 'C', row, 2);
     out += "<v>";
-    append(out, static_cast<int64_t>(36526 + random.below(10000)));
+    appendInteger(out, values.date);
     out += "</v></c>";
     cellStart(out, 'D', row, 3);
     out += "<v>";
-    append(out, 40000 + random.below(8000) + static_cast<double>(random.below(86400)) / 86400);
+    appendNumber(out, values.stamp());
     out += "</v></c>";
-    const double rate = static_cast<double>(random.below(10000)) / 10000;
     cellStart(out, 'E', row, 4);
     out += "<v>";
-    append(out, rate);
+    appendNumber(out, values.rate());
     out += "</v></c>";
     cellStart(out, 'F', row, 0, "s");
     out += "<v>";
-    append(out, static_cast<int64_t>(12 + random.below(kCategories)));
+    appendInteger(out, 12 + values.category);
     out += "</v></c>";
     cellStart(out, 'G', row, 0, "s");
     out += "<v>";
-    append(out, static_cast<int64_t>(12 + kCategories + random.below(kCustomers)));
+    appendInteger(out, 12 + kCategories + values.customer);
     out += "</v></c>";
     cellStart(out, 'H', row, 0, "b");
-    out += random.below(2) ? "<v>1</v></c>" : "<v>0</v></c>";
+    out += values.active ? "<v>1</v></c>" : "<v>0</v></c>";
     cellStart(out, 'I', row, 0);
     out += "<f>B";
-    append(out, row);
+    appendInteger(out, row);
     out += "*E";
-    append(out, row);
+    appendInteger(out, row);
     out += "</f><v>";
-    append(out, price * rate);
+    appendNumber(out, values.amount());
     out += "</v></c>";
     cellStart(out, 'J', row, 0);
     out += "<v>";
-    append(out, (random.unit() - 0.3) * 1000);
+    appendNumber(out, values.reading);
     out += "</v></c>";
     cellStart(out, 'K', row, 5);
     out += "<v>";
-    append(out, static_cast<int64_t>(random.below(1000000)));
+    appendInteger(out, values.count);
     out += "</v></c>";
     cellStart(out, 'L', row, 6);
     out += "<v>";
-    append(out, static_cast<double>(random.below(2000000) - 500000) / 100);
+    appendNumber(out, values.balance());
     out += "</v></c></row>";
 }
 
 std::string sharedStrings()
 {
-    static const char* kTitles[] = {"Id",   "Price",    "Date",    "Updated", "Rate",  "Category",
-                                    "Customer", "Active", "Amount", "Reading", "Count", "Balance"};
     std::string out = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"") +
                       kMainNs + "\">";
-    for (const char* title : kTitles)
+    for (const char* title : sw::bench::kTitles)
         out += std::string("<si><t>") + title + "</t></si>";
-    for (int i = 0; i < kCategories; ++i)
-        out += "<si><t>Category " + std::to_string(i) + " &amp; sons</t></si>";
+    for (int i = 0; i < kCategories; ++i) {
+        std::string category = sw::bench::categoryText(i);
+        category.replace(category.find('&'), 1, "&amp;");
+        out += "<si><t>" + category + "</t></si>";
+    }
     for (int i = 0; i < kCustomers; ++i)
-        out += "<si><t>Customer " + std::to_string(i * 7919 % 1000003) + "</t></si>";
+        out += "<si><t>" + sw::bench::customerText(i) + "</t></si>";
     return out + "</sst>";
 }
 
@@ -201,9 +174,9 @@ int main(int argc, char** argv)
             out += "<v>" + std::to_string(column) + "</v></c>";
         }
         out += "</row>";
-        Random random;
+        sw::bench::RowSource values;
         for (int64_t row = 2; row <= rows + 1; ++row) {
-            writeRow(out, row, random);
+            writeRow(out, row, values.next());
             if (out.size() > (1u << 20)) {
                 sheet << out;
                 out.clear();

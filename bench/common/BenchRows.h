@@ -1,5 +1,5 @@
 // The rows of the benchmark workbook, the same in every format: the values that
-// bench/xlsx/MakeWorkbook.cpp writes (same random sequence, same order of draws) and the
+// bench/xlsx/MakeWorkbook.cpp writes as .xlsx and bench/formats in the other formats, and the
 // texts a spreadsheet shows for them under that workbook's number formats.
 #pragma once
 
