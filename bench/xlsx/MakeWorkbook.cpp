@@ -65,39 +65,35 @@ const char* kStyles =
     "<xf numFmtId=\"1\" applyNumberFormat=\"1\"/><xf numFmtId=\"165\" applyNumberFormat=\"1\"/></cellXfs>"
     "</styleSheet>";
 
+// A cell holding a number, a whole number or a shared-string index in <v>.
+void numberCell(std::string& out, char column, int64_t row, int style, double value)
+{
+    cellStart(out, column, row, style);
+    out += "<v>";
+    appendNumber(out, value);
+    out += "</v></c>";
+}
+
+void integerCell(std::string& out, char column, int64_t row, int style, int64_t value, const char* type = nullptr)
+{
+    cellStart(out, column, row, style, type);
+    out += "<v>";
+    appendInteger(out, value);
+    out += "</v></c>";
+}
+
 void writeRow(std::string& out, int64_t row, const BenchRow& values)
 {
     out += "<row r=\"";
     appendInteger(out, row);
     out += "\" spans=\"1:12\">";
-    cellStart(out, 'A', row, 0);
-    out += "<v>";
-    appendInteger(out, values.id);
-    out += "</v></c>";
-    cellStart(out, 'B', row, 1);
-    out += "<v>";
-    appendNumber(out, values.price());
-    out += "</v></c>";
-    cellStart(out, 'C', row, 2);
-    out += "<v>";
-    appendInteger(out, values.date);
-    out += "</v></c>";
-    cellStart(out, 'D', row, 3);
-    out += "<v>";
-    appendNumber(out, values.stamp());
-    out += "</v></c>";
-    cellStart(out, 'E', row, 4);
-    out += "<v>";
-    appendNumber(out, values.rate());
-    out += "</v></c>";
-    cellStart(out, 'F', row, 0, "s");
-    out += "<v>";
-    appendInteger(out, 12 + values.category);
-    out += "</v></c>";
-    cellStart(out, 'G', row, 0, "s");
-    out += "<v>";
-    appendInteger(out, 12 + kCategories + values.customer);
-    out += "</v></c>";
+    integerCell(out, 'A', row, 0, values.id);
+    numberCell(out, 'B', row, 1, values.price());
+    integerCell(out, 'C', row, 2, values.date);
+    numberCell(out, 'D', row, 3, values.stamp());
+    numberCell(out, 'E', row, 4, values.rate());
+    integerCell(out, 'F', row, 0, 12 + values.category, "s");
+    integerCell(out, 'G', row, 0, 12 + kCategories + values.customer, "s");
     cellStart(out, 'H', row, 0, "b");
     out += values.active ? "<v>1</v></c>" : "<v>0</v></c>";
     cellStart(out, 'I', row, 0);
@@ -108,18 +104,10 @@ void writeRow(std::string& out, int64_t row, const BenchRow& values)
     out += "</f><v>";
     appendNumber(out, values.amount());
     out += "</v></c>";
-    cellStart(out, 'J', row, 0);
-    out += "<v>";
-    appendNumber(out, values.reading);
-    out += "</v></c>";
-    cellStart(out, 'K', row, 5);
-    out += "<v>";
-    appendInteger(out, values.count);
-    out += "</v></c>";
-    cellStart(out, 'L', row, 6);
-    out += "<v>";
-    appendNumber(out, values.balance());
-    out += "</v></c></row>";
+    numberCell(out, 'J', row, 0, values.reading);
+    integerCell(out, 'K', row, 5, values.count);
+    numberCell(out, 'L', row, 6, values.balance());
+    out += "</row>";
 }
 
 std::string sharedStrings()
