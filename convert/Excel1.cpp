@@ -440,7 +440,8 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
             checkStop(progress);
             reader.inferFrom(line, columns);
             for (size_t k = 0; k < columns.size(); ++k) {
-                if (columns[k].isText())
+                // Written once per field: the reading thread reads these flags.
+                if (columns[k].isText() && !settled[k].load(std::memory_order_relaxed))
                     settled[k].store(true, std::memory_order_relaxed);
             }
         }

@@ -177,26 +177,22 @@ RunOutcome RunConversion(const InputRows& inputs, const convert::ConversionOptio
 
         bool failed = false;
         bool declinedHere = false;
+        // The first walk of the run clears the results when asked; the walks after it append.
+        const auto walkWhole = [&](int line, auto walk) {
+            trap.step(line, [&] {
+                fault = workbookFault(
+                    [&] {
+                        WalkTarget first = target;
+                        first.clear = std::exchange(clear, ClearResults::No);
+                        walk(*workbook, options, first);
+                    },
+                    cancelled);
+            });
+        };
         if (trap.test(122, [&] { return options.scope == Scope::EntireWorkbook; })) {
-            trap.step(126, [&] {
-                fault = workbookFault(
-                    [&] {
-                        WalkTarget first = target;
-                        first.clear = std::exchange(clear, ClearResults::No);
-                        convert::ConvertEntireWorkbook(*workbook, options, first);
-                    },
-                    cancelled);
-            });
+            walkWhole(126, convert::ConvertEntireWorkbook);
         } else if (trap.test(128, [&] { return options.scope == Scope::ActiveSheet; })) {
-            trap.step(132, [&] {
-                fault = workbookFault(
-                    [&] {
-                        WalkTarget first = target;
-                        first.clear = std::exchange(clear, ClearResults::No);
-                        convert::ConvertActiveSheet(*workbook, options, first);
-                    },
-                    cancelled);
-            });
+            walkWhole(132, convert::ConvertActiveSheet);
         } else if (trap.test(134, [&] { return options.scope == Scope::Block; })) {
             std::optional<excel::Range> block;
             trap.step(138, [&] { application->setVisible(true); });

@@ -15,10 +15,6 @@
 
 namespace sw::excel::common {
 
-// Parts that inflate to less than this are read on the caller's thread: a thread of their own
-// costs more than it saves.
-constexpr uint64_t kReadAheadAbove = 4u << 20;
-
 // A ByteSource that hands on the bytes of `source` as a background thread reads them.
 // Errors of the source (such as FileError for a damaged part or a zip bomb) are rethrown
 // by read() at the point in the stream where they happened. The destructor stops the
@@ -56,5 +52,21 @@ private:
     bool m_ended = false;
     std::thread m_thread;
 };
+
+// Calls `read` with `source`, or with a ReadAhead of it when `size` (what the source will give)
+// is large enough that a thread of its own pays: for smaller parts it costs more than it saves.
+//
+//   ZipPackage::Reader reader(package, part);
+//   readPossiblyAhead(reader, reader.declaredSize(), [&](ByteSource& bytes) { parseXml(bytes, part, handler); });
+template <typename Read> void readPossiblyAhead(ByteSource& source, uint64_t size, Read read)
+{
+    constexpr uint64_t kReadAheadAbove = 4u << 20;
+    if (size <= kReadAheadAbove) {
+        read(source);
+        return;
+    }
+    ReadAhead ahead(source);
+    read(static_cast<ByteSource&>(ahead));
+}
 
 } // namespace sw::excel::common

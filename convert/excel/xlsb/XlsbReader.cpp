@@ -95,13 +95,10 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
         book->addStoredSheet(sheet.name, [&shared, part = *stored](excel::common::SheetContent& content) {
             excel::common::ZipPackage::Reader source(shared.package.zip(), part);
             const detail::SheetContext context{shared.formats, shared.strings.size()};
-            if (source.declaredSize() > excel::common::kReadAheadAbove) {
-                // Inflating the part and reading its records overlap on two cores.
-                excel::common::ReadAhead ahead(source);
-                detail::readSheetPart(ahead, part, context, content);
-            } else {
-                detail::readSheetPart(source, part, context, content);
-            }
+            // Inflating the part and reading its records overlap on two cores.
+            excel::common::readPossiblyAhead(source, source.declaredSize(), [&](excel::common::ByteSource& bytes) {
+                detail::readSheetPart(bytes, part, context, content);
+            });
         });
     }
     if (book->sheetCount() == 0)

@@ -635,12 +635,9 @@ Content readContent(const excel::common::ZipPackage& package, StringPool& texts,
     ContentHandler handler(texts, renderer, &styles, &formats);
     const std::string part = kContentPart;
     excel::common::ZipPackage::Reader reader(package, part);
-    if (reader.declaredSize() > excel::common::kReadAheadAbove) {
-        excel::common::ReadAhead ahead(reader);
-        excel::common::parseXml(ahead, part, handler);
-    } else {
-        excel::common::parseXml(reader, part, handler);
-    }
+    excel::common::readPossiblyAhead(reader, reader.declaredSize(), [&](excel::common::ByteSource& bytes) {
+        excel::common::parseXml(bytes, part, handler);
+    });
     return handler.take();
 }
 

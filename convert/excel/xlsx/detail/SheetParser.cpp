@@ -10,9 +10,6 @@
 namespace sw::xlsx::detail {
 namespace {
 
-using excel::common::kReadAheadAbove;
-using excel::common::ReadAhead;
-
 // Hands expat's events for SpreadsheetML elements to a SheetBuilder.
 class ExpatSheetHandler final : public XmlHandler {
 public:
@@ -88,12 +85,9 @@ void readWorksheet(const ZipPackage& package, const std::string& part, const She
                    SheetContent& content)
 {
     ZipPackage::Reader reader(package, part);
-    if (reader.declaredSize() > kReadAheadAbove) {
-        ReadAhead ahead(reader);
-        readWorksheetXml(ahead, part, context, content);
-    } else {
-        readWorksheetXml(reader, part, context, content);
-    }
+    excel::common::readPossiblyAhead(reader, reader.declaredSize(), [&](ByteSource& bytes) {
+        readWorksheetXml(bytes, part, context, content);
+    });
 }
 
 } // namespace sw::xlsx::detail
