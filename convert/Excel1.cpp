@@ -323,7 +323,7 @@ public:
             if (texts->any)
                 lines.readTexts(line, texts->first, texts->last, out.cells);
         }
-        out.empty = std::all_of(out.cells.begin(), out.cells.end(), isEmpty);
+        out.empty = true;
         out.traits.resize(out.cells.size());
         for (size_t k = 0; k < out.cells.size(); ++k) {
             excel::Cell& cell = out.cells[k];
@@ -331,6 +331,7 @@ public:
                 out.traits[k] = {};
                 continue;
             }
+            out.empty = false;
             out.traits[k] = traitsOf(k, cell.numberFormat);
             if (padded != nullptr && texts && out.traits[k].zeroPadded && std::holds_alternative<double>(cell.value) &&
                 !(*padded)[k].load(std::memory_order_relaxed))
