@@ -109,6 +109,19 @@ public:
             addMergedArea(attributes.get("ref"));
     }
     void end(SheetElement element);
+    // A whole cell at once, as its start with these attributes, an <f> when `formula`, a
+    // <v> holding `value` when there is one, and its end would give it.
+    void plainCell(std::optional<std::string_view> r, std::optional<std::string_view> type,
+                   std::optional<std::string_view> style, bool formula, std::optional<std::string_view> value)
+    {
+        startCell(r, type, style);
+        m_hasFormula = formula;
+        if (value) {
+            m_hasValue = true;
+            m_text.assign(*value);
+        }
+        endCell();
+    }
 
     // Text is kept only inside <v> and the <t> of an inline string; readers may skip the rest.
     [[nodiscard]] bool capturing() const { return m_capture; }

@@ -37,6 +37,14 @@ constexpr std::array<bool, 256> kNameChar = [] {
     return table;
 }();
 
+// Bytes of the attribute values the usual cell form carries: references, styles and types.
+constexpr std::array<bool, 256> kAlphanumeric = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return table;
+}();
+
 bool isNameStart(char c)
 {
     const auto u = static_cast<unsigned char>(c);
@@ -427,6 +435,10 @@ const char* SheetScanner::tagName(const char* p, std::string_view& name) const
 
 bool SheetScanner::startTag()
 {
+    // Nearly every element of a worksheet is a cell of the usual form: read it in one go.
+    if (m_pos[1] == 'c' && m_builder.wantsAttributes(SheetElement::Cell) && m_cacheValid && m_cachedPrefix.empty() &&
+        m_cachedSpreadsheet && plainCell())
+        return true;
     const char* const tagStart = m_pos;
     const char* const end = m_end;
     std::string_view name;
@@ -512,6 +524,72 @@ bool SheetScanner::startTag()
     }
     m_pos = p;
     openElement(tagStart, name, empty);
+    return true;
+}
+
+// A cell of the form writers use for nearly every cell, taken whole: <c> in the default
+// namespace, which is SpreadsheetML (the cached resolution of the empty prefix says so),
+// with only r, s and t attributes of letters and digits, each after one or more spaces, and
+// either empty or holding an optional attribute-free <f> and a <v>, both of plain text, with
+// nothing between them. Returns false, having consumed and fed nothing, for any other form
+// or when the buffer ends inside the cell: the general path then reads it, faults included.
+bool SheetScanner::plainCell()
+{
+    const char* p = m_pos + 2; // after "<c"
+    const char* const end = m_end;
+    std::optional<std::string_view> attributes[3]; // r, s, t
+    while (p < end && *p == ' ') {
+        do
+            ++p;
+        while (p < end && *p == ' ');
+        if (end - p < 4 || p[1] != '=' || (p[2] != '"' && p[2] != '\''))
+            return false;
+        const int index = *p == 'r' ? 0 : *p == 's' ? 1 : *p == 't' ? 2 : -1;
+        if (index < 0 || attributes[index])
+            return false;
+        const char quote = p[2];
+        const char* const value = p + 3;
+        p = value;
+        while (p < end && kAlphanumeric[static_cast<unsigned char>(*p)])
+            ++p;
+        if (p == end || *p != quote)
+            return false;
+        attributes[index] = std::string_view(value, static_cast<size_t>(p - value));
+        ++p;
+    }
+    if (end - p < 2)
+        return false;
+    const auto plainTextEnd = [end](const char* from) {
+        while (from < end && kPlainText[static_cast<unsigned char>(*from)])
+            ++from;
+        return from;
+    };
+    bool formula = false;
+    std::optional<std::string_view> value;
+    if (p[0] == '/' && p[1] == '>') {
+        p += 2;
+    } else if (p[0] == '>') {
+        ++p;
+        if (startsWith(p, end, "<f>")) {
+            p = plainTextEnd(p + 3);
+            if (!startsWith(p, end, "</f>"))
+                return false;
+            p += 4;
+            formula = true;
+        }
+        if (!startsWith(p, end, "<v>"))
+            return false;
+        const char* const text = p + 3;
+        p = plainTextEnd(text);
+        if (!startsWith(p, end, "</v></c>"))
+            return false;
+        value = std::string_view(text, static_cast<size_t>(p - text));
+        p += 8;
+    } else {
+        return false;
+    }
+    m_pos = p;
+    m_builder.plainCell(attributes[0], attributes[2], attributes[1], formula, value);
     return true;
 }
 

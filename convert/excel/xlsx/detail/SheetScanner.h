@@ -78,6 +78,7 @@ private:
     [[nodiscard]] bool markup();
     [[nodiscard]] bool endTag();
     [[nodiscard]] bool startTag();
+    [[nodiscard]] bool plainCell();
     [[nodiscard]] bool special();
     [[nodiscard]] bool processingInstruction();
 

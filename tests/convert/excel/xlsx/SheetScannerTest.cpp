@@ -139,6 +139,20 @@ TEST(SheetScannerTest, XmlFormsReadAsExpatReadsThem)
          "<worksheet xmlns='" + kMain + "'><sheetData/><mergeCells><mergeCell ref='A1:B&#x32;'/>"
              "<x:mergeCell xmlns:x='urn:other' ref='C1:D1'/><mergeCell ref=\"C3:C4\"></mergeCell></mergeCells></worksheet>",
          "merged 1,1:2,2\nmerged 3,3:4,3"},
+        {"cells of the usual form, and forms close to it that the general path reads",
+         sheet("<row r='4'><c r='A4' s='1' t='n'><v>-1.5E3</v></c><c  t=\"s\"   r=\"B4\"><v>1</v></c>"
+               "<c r='C4' s='1'/><c><f>A4*2</f><v>3</v></c><c r='E4'><v></v></c><c r='F4' t='str'><v>a\tb\nc</v></c>"
+               "<c r='G4'><f t='shared' si='0'>A4</f><v>4</v></c><c r='H4'><f>T[x]</f><v>5</v></c>"
+               "<c r='I4' cm='1'><v>6</v></c><c r = 'J4'><v>7</v></c><c r='K4'><v>8</v> </c><c r='L4'><v/></c>"
+               "<c r='M4'></c><c r='N4' s='1'><f>1</f></c><c r='O4' t='str'><v>&amp;</v></c></row>"),
+         "4,15 k3 f0 \"&\""},
+        {"a cell in another default namespace between SpreadsheetML cells",
+         sheet("<row><c><v>1</v></c><x xmlns='urn:other'><c><v>2</v></c></x><c><v>3</v></c></row>"), "1,2 k6 f0 3"},
+        {"faults in cells of the usual form",
+         sheet("<row><c r='A1' t='s'><v>2</v></c></row>"),
+         "error: cell A1 in part xl/worksheets/sheet1.xml refers to shared string \"2\""},
+        {"a duplicate attribute in a cell of the usual form", sheet("<row><c r='A1' s='1' r='A1'><v>1</v></c></row>"),
+         "duplicate attribute"},
         // Malformed parts fail with the same message from both readers.
         {"a DOCTYPE", "<!DOCTYPE worksheet>" + sheet(""), "contains a DOCTYPE, which workbooks never use"},
         {"a mismatched tag", sheet("<row><c><v>1</v></row>"), "(line 1: mismatched tag)"},
