@@ -9,7 +9,7 @@ else
   packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev
-    libzip-dev zlib1g-dev libexpat1-dev libgsf-1-dev libcli11-dev
+    libzip-dev zlib1g-dev libisal-dev libexpat1-dev libgsf-1-dev libcli11-dev
     libgtest-dev libgmock-dev libsqlite3-dev
     postgresql libpq-dev
     mariadb-server mariadb-client libmariadb-dev

@@ -2,10 +2,12 @@
 
 #include "convert/excel/ServerError.h"
 
+#include <isa-l/igzip_lib.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace sw::excel::common {
 namespace {
@@ -117,6 +119,67 @@ std::string ZipPackage::readStart(const std::string& part, size_t limit) const
     return bytes;
 }
 
+// The raw deflate stream of one part, inflated with its CRC-32 computed on the way.
+class ZipPackage::Reader::Inflater {
+public:
+    Inflater(std::optional<uint32_t> crc, std::optional<uint64_t> size) : m_crc(crc), m_size(size)
+    {
+        isal_inflate_init(&m_state);
+        m_state.crc_flag = ISAL_GZIP_NO_HDR; // raw deflate, with the CRC-32 zip and gzip share
+    }
+
+    // Fills up to `size` bytes from the compressed bytes `fill` gives (0 at their end);
+    // returns 0 once the stream has ended and checked out. Returns the reason of a fault.
+    template <typename Fill> size_t read(char* buffer, size_t size, Fill fill, std::string& fault)
+    {
+        if (m_ended)
+            return 0;
+        m_state.next_out = reinterpret_cast<uint8_t*>(buffer);
+        m_state.avail_out = static_cast<uint32_t>(std::min<size_t>(size, std::numeric_limits<uint32_t>::max()));
+        const uint32_t wanted = m_state.avail_out;
+        while (m_state.avail_out > 0 && m_state.block_state != ISAL_BLOCK_FINISH) {
+            if (m_state.avail_in == 0 && !m_inputEnded) {
+                const size_t got = fill(m_input.get(), kInputPiece);
+                m_inputEnded = got == 0;
+                m_state.next_in = m_input.get();
+                m_state.avail_in = static_cast<uint32_t>(got);
+            }
+            const uint32_t inBefore = m_state.avail_in;
+            const uint32_t outBefore = m_state.avail_out;
+            if (isal_inflate(&m_state) < 0) {
+                fault = "Compressed data invalid";
+                return 0;
+            }
+            if (m_state.avail_in == inBefore && m_state.avail_out == outBefore && m_inputEnded &&
+                m_state.block_state != ISAL_BLOCK_FINISH) {
+                fault = "Premature end of file";
+                return 0;
+            }
+        }
+        const size_t produced = wanted - m_state.avail_out;
+        m_total += produced;
+        if (produced == 0 && m_state.block_state == ISAL_BLOCK_FINISH) {
+            m_ended = true;
+            if (m_crc && m_state.crc != *m_crc)
+                fault = "CRC error";
+            else if (m_size && m_total != *m_size)
+                fault = "Zip archive inconsistent";
+        }
+        return produced;
+    }
+
+private:
+    static constexpr size_t kInputPiece = 256 * 1024;
+
+    inflate_state m_state{};
+    std::unique_ptr<uint8_t[]> m_input = std::make_unique_for_overwrite<uint8_t[]>(kInputPiece);
+    std::optional<uint32_t> m_crc;
+    std::optional<uint64_t> m_size;
+    uint64_t m_total = 0;
+    bool m_inputEnded = false;
+    bool m_ended = false;
+};
+
 ZipPackage::Reader::Reader(const ZipPackage& package, const std::string& part)
     : m_part(part), m_limits(package.m_limits)
 {
@@ -133,9 +196,15 @@ ZipPackage::Reader::Reader(const ZipPackage& package, const std::string& part)
         throw FileError(bombReason(part, m_limits), ReadFault::TooLarge);
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE)
         throw FileError("part " + part + " is encrypted", ReadFault::Encrypted);
-    m_file = zip_fopen_index(package.m_zip, static_cast<zip_uint64_t>(index), 0);
+    const bool deflated = (stat.valid & ZIP_STAT_COMP_METHOD) != 0 && stat.comp_method == ZIP_CM_DEFLATE;
+    m_file = zip_fopen_index(package.m_zip, static_cast<zip_uint64_t>(index), deflated ? ZIP_FL_COMPRESSED : 0);
     if (!m_file)
         throw FileError("part " + part + " cannot be read (" + zip_strerror(package.m_zip) + ")");
+    if (deflated) {
+        const auto crc = (stat.valid & ZIP_STAT_CRC) != 0 ? std::optional<uint32_t>(stat.crc) : std::nullopt;
+        const auto size = (stat.valid & ZIP_STAT_SIZE) != 0 ? std::optional<uint64_t>(stat.size) : std::nullopt;
+        m_inflater = std::make_unique<Inflater>(crc, size);
+    }
 }
 
 ZipPackage::Reader::~Reader()
@@ -144,16 +213,33 @@ ZipPackage::Reader::~Reader()
         zip_fclose(m_file);
 }
 
+void ZipPackage::Reader::damaged(const std::string& reason) const
+{
+    throw FileError("part " + m_part + " is damaged (" + reason + ")");
+}
+
 size_t ZipPackage::Reader::read(char* buffer, size_t size)
 {
-    const zip_int64_t got = zip_fread(m_file, buffer, size);
-    if (got < 0)
-        throw FileError("part " + m_part + " is damaged (" + zip_file_strerror(m_file) + ")");
-    m_done += static_cast<uint64_t>(got);
+    const auto rawRead = [this](void* into, size_t bytes) {
+        const zip_int64_t got = zip_fread(m_file, into, bytes);
+        if (got < 0)
+            damaged(zip_file_strerror(m_file));
+        return static_cast<size_t>(got);
+    };
+    size_t got = 0;
+    if (m_inflater) {
+        std::string fault;
+        got = m_inflater->read(buffer, size, rawRead, fault);
+        if (!fault.empty())
+            damaged(fault);
+    } else {
+        got = rawRead(buffer, size);
+    }
+    m_done += got;
     // The declared sizes come from the file: check what actually comes out as well.
     if (tooFar(m_done, m_limits))
         throw FileError(bombReason(m_part, m_limits), ReadFault::TooLarge);
-    return static_cast<size_t>(got);
+    return got;
 }
 
 } // namespace sw::excel::common

@@ -1,5 +1,7 @@
 // The zip container of a workbook package: finds parts by name and inflates them in pieces,
-// with a limit on how many bytes a part may inflate to.
+// with a limit on how many bytes a part may inflate to. libzip reads the directory and the
+// raw bytes; deflated parts, nearly all of them, are inflated and checked against their CRC
+// with ISA-L, several times faster than zlib, the largest single cost of reading a workbook.
 #pragma once
 
 #include "convert/excel/common/ByteSource.h"
@@ -7,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -65,7 +68,11 @@ public:
         [[nodiscard]] uint64_t declaredSize() const { return m_declared; }
 
     private:
+        class Inflater;
+        [[noreturn]] void damaged(const std::string& reason) const;
+
         zip_file* m_file = nullptr;
+        std::unique_ptr<Inflater> m_inflater; // for deflated parts; libzip reads the others
         std::string m_part;
         uint64_t m_declared = 0;
         uint64_t m_done = 0;
