@@ -84,6 +84,17 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
+// The line breaks in [p, end). Workbook parts hold few, so memchr skips far between them.
+uint64_t lineBreaks(const char* p, const char* end)
+{
+    uint64_t count = 0;
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
 bool startsWith(const char* p, const char* end, std::string_view prefix)
 {
     return static_cast<size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
@@ -130,7 +141,7 @@ bool SheetScanner::refill()
     char* buffer = m_buffer.get();
     const auto keep = static_cast<size_t>(m_end - m_pos);
     if (m_pos != buffer) {
-        m_linesBefore += static_cast<uint64_t>(std::count(static_cast<const char*>(buffer), m_pos, '\n'));
+        m_linesBefore += lineBreaks(buffer, m_pos);
         m_dropped += static_cast<uint64_t>(m_pos - buffer);
         std::memmove(buffer, m_pos, keep);
     }
@@ -164,7 +175,7 @@ bool SheetScanner::refill()
 void SheetScanner::fail(const char* reason, const char* at) const
 {
     const uint64_t line =
-        m_linesBefore + static_cast<uint64_t>(std::count(static_cast<const char*>(m_buffer.get()), at, '\n')) + 1;
+        m_linesBefore + lineBreaks(m_buffer.get(), at) + 1;
     throw FileError("part " + m_part + " is not well-formed XML (line " + std::to_string(line) + ": " + reason + ")");
 }
 
