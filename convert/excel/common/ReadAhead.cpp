@@ -1,9 +1,17 @@
 #include "convert/excel/common/ReadAhead.h"
 
+#include "convert/LinesAhead.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace sw::excel::common {
+
+bool secondThreadPays(uint64_t size)
+{
+    constexpr uint64_t kWorthwhileBytes = 4u << 20;
+    return size > kWorthwhileBytes && convert::usableCores() > 1;
+}
 
 ReadAhead::ReadAhead(ByteSource& source, size_t chunkSize, size_t chunks) : m_source(source), m_chunkSize(chunkSize)
 {

@@ -53,15 +53,18 @@ private:
     std::thread m_thread;
 };
 
-// Calls `read` with `source`, or with a ReadAhead of it when `size` (what the source will give)
-// is large enough that a thread of its own pays: for smaller parts it costs more than it saves.
+// Whether reading a part of `size` bytes pays for a second thread: not on one core, nor for
+// a small part, where the thread costs more than it saves.
+[[nodiscard]] bool secondThreadPays(uint64_t size);
+
+// Calls `read` with `source`, or with a ReadAhead of it when a second thread pays for `size`
+// (what the source will give).
 //
 //   ZipPackage::Reader reader(package, part);
 //   readPossiblyAhead(reader, reader.declaredSize(), [&](ByteSource& bytes) { parseXml(bytes, part, handler); });
 template <typename Read> void readPossiblyAhead(ByteSource& source, uint64_t size, Read read)
 {
-    constexpr uint64_t kReadAheadAbove = 4u << 20;
-    if (size <= kReadAheadAbove) {
+    if (!secondThreadPays(size)) {
         read(source);
         return;
     }

@@ -151,6 +151,8 @@ TEST(SheetScannerTest, XmlFormsReadAsExpatReadsThem)
         {"faults in cells of the usual form",
          sheet("<row><c r='A1' t='s'><v>2</v></c></row>"),
          "error: cell A1 in part xl/worksheets/sheet1.xml refers to shared string \"2\""},
+        {"a cell's fault comes before a later fault of the XML",
+         sheet("<row><c r='A1' t='s'><v>2</v></c><c><v>]]></v></c></row>"), "refers to shared string \"2\""},
         {"a duplicate attribute in a cell of the usual form", sheet("<row><c r='A1' s='1' r='A1'><v>1</v></c></row>"),
          "duplicate attribute"},
         // Malformed parts fail with the same message from both readers.
