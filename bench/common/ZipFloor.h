@@ -1,12 +1,17 @@
 // The floor of reading a zip package's parts, shared by the benchmarks of every zip format:
 // inflates the chosen entries with zlib and discards the bytes. libzip only finds the entries
 // and hands over their raw deflate streams; no CRC is computed and nothing is parsed.
+// With SW_FLOOR_INFLATE=isal in the environment the entries are inflated with ISA-L instead,
+// CRC-32 included, as the readers do: the floor of the inflater they use.
 #pragma once
 
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,6 +34,30 @@ inline uint64_t inflateEntry(zip_t* archive, zip_uint64_t index)
     if (stat.comp_method == ZIP_CM_STORE) {
         for (zip_int64_t got; (got = zip_fread(file, in.get(), kZipPiece)) > 0;)
             total += static_cast<uint64_t>(got);
+        zip_fclose(file);
+        return total;
+    }
+    const char* inflater = std::getenv("SW_FLOOR_INFLATE");
+    if (inflater && std::strcmp(inflater, "isal") == 0) {
+        inflate_state state;
+        isal_inflate_init(&state);
+        state.crc_flag = ISAL_GZIP_NO_HDR;
+        while (state.block_state != ISAL_BLOCK_FINISH) {
+            if (state.avail_in == 0) {
+                const zip_int64_t got = zip_fread(file, in.get(), kZipPiece);
+                if (got <= 0)
+                    break;
+                state.next_in = in.get();
+                state.avail_in = static_cast<uint32_t>(got);
+            }
+            state.next_out = out.get();
+            state.avail_out = kZipPiece;
+            if (isal_inflate(&state) < 0)
+                throw std::runtime_error("inflate failed");
+            total += kZipPiece - state.avail_out;
+        }
+        if (state.crc != stat.crc)
+            throw std::runtime_error("CRC error");
         zip_fclose(file);
         return total;
     }

@@ -3,7 +3,9 @@
 # (a header row + N rows x 12 columns, the values of bench/xlsx) against that format's floor
 # (sw_bench_floor: inflating the sheet parts of .xlsb, content.xml of .ods; reading the
 # Workbook stream of .xls; reading the .csv file; for xlsx, bench/xlsx's floor), and reports
-# the ratio and the converter's peak memory. Builds Release first. Floor and conversion run
+# the ratio and the converter's peak memory. For the zip formats (.xlsx, .xlsb, .ods) the floor
+# is also taken with the inflater the readers use (ISA-L, with its CRC check: isal_floor_s),
+# beside zlib's. Builds Release first. Floor and conversion run
 # in turn, RUNS times each (default 5); each figure is the median of its runs. The load
 # average is printed before and after each size: this machine is shared.
 #
@@ -99,19 +101,28 @@ if [ "$has_soffice" = 1 ]; then
 fi
 
 echo "format $format, $runs runs each (median); $(nproc) cores; sheetwright-cli -s entire -o FILE"
-printf '%-9s %8s %8s %10s %7s %9s %8s  %-11s %s\n' rows file_MiB floor_s convert_s ratio peak_MiB sql_MiB \
-  load_1min soffice_s
+zip=0
+case $format in xlsx | xlsb | ods) zip=1 ;; esac
+printf '%-9s %8s %8s %12s %10s %7s %9s %8s  %-11s %s\n' rows file_MiB floor_s isal_floor_s convert_s ratio peak_MiB \
+  sql_MiB load_1min soffice_s
 for rows in $sizes; do
   book="$work/bench-$rows.$format"
   make_book "$rows" "$book"
-  rm -f "$work/floor" "$work/floor.peak" "$work/convert" "$work/convert.peak"
+  rm -f "$work/floor" "$work/floor.peak" "$work/isal" "$work/isal.peak" "$work/convert" "$work/convert.peak"
   before=$(load)
   for _ in $(seq "$runs"); do
     timed_floor "$work/floor" "$work/floor.peak" "$book"
+    if [ "$zip" = 1 ]; then
+      (export SW_FLOOR_INFLATE=isal; timed_floor "$work/isal" "$work/isal.peak" "$book")
+    fi
     timed "$work/convert" "$work/convert.peak" "$cli" -s entire -o "$work/out.sql" "$book"
   done
   after=$(load)
   floor_s=$(median "$work/floor")
+  isal_s=-
+  if [ "$zip" = 1 ]; then
+    isal_s="$(median "$work/isal") ($(ratio "$(median "$work/convert")" "$(median "$work/isal")")x)"
+  fi
   convert_s=$(median "$work/convert")
   peak=$(median "$work/convert.peak")
   soffice_s=-
@@ -124,8 +135,8 @@ for rows in $sizes; do
     done
     soffice_s="$(median "$work/soffice") s, $(mib "$(median "$work/soffice.peak")" 1024) MiB"
   fi
-  printf '%-9s %8s %8s %10s %7s %9s %8s  %-11s %s\n' "$rows" \
-    "$(mib "$(stat -c %s "$book")" 1)" "$floor_s" "$convert_s" "$(ratio "$convert_s" "$floor_s")" \
+  printf '%-9s %8s %8s %12s %10s %7s %9s %8s  %-11s %s\n' "$rows" \
+    "$(mib "$(stat -c %s "$book")" 1)" "$floor_s" "$isal_s" "$convert_s" "$(ratio "$convert_s" "$floor_s")" \
     "$(mib "$peak" 1024)" "$(mib "$(stat -c %s "$work/out.sql")" 1)" "$before->$after" \
     "$soffice_s"
   rm -rf "$book" "$work/out.sql" "$work/lo"
