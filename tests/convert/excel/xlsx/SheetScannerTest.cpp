@@ -51,7 +51,7 @@ std::string readAs(const std::string& xml, SheetXml reader, size_t piece, bool a
             out += std::to_string(row) + "," + std::to_string(cell.column) + " k" +
                    std::to_string(static_cast<int>(cell.kind)) + " f" + std::to_string(cell.format) + " ";
             if (cell.kind == CellKind::SharedText)
-                out += "\"" + std::string(strings.get(static_cast<uint32_t>(cell.payload))) + "\"";
+                out.append("\"").append(strings.get(static_cast<uint32_t>(cell.payload))).append("\"");
             else
                 out += std::to_string(cell.payload);
             out += "\n";
