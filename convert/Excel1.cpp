@@ -507,10 +507,13 @@ void walkArea(const excel::Range& area, const std::string& tableName, const Conv
         }
         return;
     }
+    // Rendering the texts costs more than writing the lines: where the sheet allows, two
+    // threads render while this one writes.
+    const bool ahead = linesAheadPay(int64_t{area.Rows().count()} * area.Columns().count());
     LinesAhead<std::vector<std::string>> rows(
         area.Row(), area.lastRow(), static_cast<size_t>(area.Columns().count()),
         [&](int32_t row, std::vector<std::string>& out) { sheet.rowTexts(row, area.Column(), area.lastColumn(), out); },
-        linesAheadPay(int64_t{area.Rows().count()} * area.Columns().count()));
+        ahead, ahead && sheet.shareRowTexts() ? 2 : 1);
     while (rows.next(texts)) {
         writer.addRow(texts);
         rowDone(progress);

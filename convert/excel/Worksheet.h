@@ -48,6 +48,9 @@ public:
     // walkers read through this; readers override it to fetch a row at once.
     virtual void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                           std::vector<std::string>& texts) const;
+    // Readies rowTexts for calls from several threads at once, and says whether it may have
+    // them from now on; by default it serves one thread at a time.
+    [[nodiscard]] virtual bool shareRowTexts() const { return false; }
 
     // Replaces `cells` with value, format and text of columns first..last of one row: what the
     // walkers read when a table needs more than the texts (empty cells, errors, types).

@@ -315,7 +315,7 @@ TEST(TableOptionsTest, MergedAreasFillFromTheirTopLeftCellWhenAsked)
     EXPECT_THAT(results.lines, testing::Contains("INSERT INTO \"Table1\" VALUES ('',3,30)"));
 }
 
-// Large areas are read on a second thread while the lines before are written; on one core they
+// Large areas are read on other threads while the lines before are written; on one core they
 // are read in turn. Both give the same lines, whatever the options ask of the cells.
 TEST(TableOptionsTest, LargeAreasGiveTheSameLinesOnOneCoreAsOnTwo)
 {
@@ -355,6 +355,7 @@ TEST(TableOptionsTest, LargeAreasGiveTheSameLinesOnOneCoreAsOnTwo)
     nulls.tables.fillMerged = false;
     ConversionOptions raw = sqliteTables();
     raw.tables.values = ValueMode::Iso;
+    const ConversionOptions texts; // every cell's text: rendered on two threads
     cpu_set_t one;
     CPU_ZERO(&one);
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
@@ -363,7 +364,7 @@ TEST(TableOptionsTest, LargeAreasGiveTheSameLinesOnOneCoreAsOnTwo)
             break;
         }
     }
-    for (const ConversionOptions& o : {typed, nulls, raw}) {
+    for (const ConversionOptions& o : {typed, nulls, raw, texts}) {
         VectorResults twoCores;
         active(book, o, twoCores);
         VectorResults oneCore;

@@ -22,16 +22,21 @@ uint32_t NumberFormats::intern(std::string_view code)
     return index;
 }
 
+void NumberFormats::compileAll(const excel::TextRenderer& renderer)
+{
+    if (!m_handles.empty())
+        return;
+    m_compiled.reserve(m_codes.size());
+    m_handles.reserve(m_codes.size());
+    for (const std::string& code : m_codes) {
+        m_compiled.push_back(renderer.compile(code));
+        m_handles.push_back({code, m_compiled.back().get()});
+    }
+}
+
 const excel::FormatHandle& NumberFormats::compiled(uint32_t index, const excel::TextRenderer& renderer)
 {
-    if (m_handles.empty()) {
-        m_compiled.reserve(m_codes.size());
-        m_handles.reserve(m_codes.size());
-        for (const std::string& code : m_codes) {
-            m_compiled.push_back(renderer.compile(code));
-            m_handles.push_back({code, m_compiled.back().get()});
-        }
-    }
+    compileAll(renderer);
     return m_handles[index];
 }
 

@@ -35,9 +35,11 @@ public:
         return style < m_styleCodes.size() ? m_styleCodes[style] : 0;
     }
 
-    // The compiled form of code `index`, which these formats own. Every code is compiled by
-    // `renderer` on the first call, which must come after the last intern() (the handles refer
-    // to the codes), and later calls must pass the same renderer.
+    // Compiles every code with `renderer`, once: after the last intern() (the handles refer to
+    // the codes). Later calls, and compiled(), then only read.
+    void compileAll(const excel::TextRenderer& renderer);
+    // The compiled form of code `index`, which these formats own; the first call compiles
+    // every code (compileAll), and later calls must pass the same renderer.
     [[nodiscard]] const excel::FormatHandle& compiled(uint32_t index, const excel::TextRenderer& renderer);
 
 private:

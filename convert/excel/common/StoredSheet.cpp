@@ -175,6 +175,15 @@ void StoredSheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
              [&](const StoredCell& cell, size_t at) { renderCell(cell, texts[at]); });
 }
 
+bool StoredSheet::shareRowTexts() const
+{
+    // What rowTexts would set up on first use is set up now; after that it only reads the
+    // cells, the strings and the compiled formats, and the renderer keeps nothing of a call.
+    (void)content();
+    m_book.formats.compileAll(*m_book.renderer);
+    return true;
+}
+
 StoredWorkbook::StoredWorkbook(std::unique_ptr<BookCells> book)
     : TabbedWorkbook(fileNameOf(book->path)), m_book(std::move(book))
 {

@@ -60,6 +60,7 @@ public:
                    std::vector<excel::Cell>& cells) const override;
     void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                   std::vector<std::string>& texts) const override;
+    [[nodiscard]] bool shareRowTexts() const override;
     [[nodiscard]] std::vector<excel::CellArea> mergedAreas() const override;
 
 private:
