@@ -1,11 +1,15 @@
 #include "cli/AtomicFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <streambuf>
+#include <vector>
 
 namespace sw::cli {
 namespace {
@@ -15,36 +19,87 @@ std::runtime_error failure(const std::string& what, const std::string& path)
 }
 } // namespace
 
-AtomicFile::AtomicFile(std::string target) : m_target(std::move(target)), m_temporary(m_target + ".XXXXXX")
+// Writes to the file descriptor in large pieces, and starts the write-back of every few MiB.
+class AtomicFile::Buffer final : public std::streambuf {
+public:
+    explicit Buffer(int fd) : m_fd(fd), m_bytes(kBufferBytes) { setp(m_bytes.data(), m_bytes.data() + m_bytes.size()); }
+
+    // Writes what is buffered; false (with errno set) when that fails.
+    bool drain()
+    {
+        const char* at = pbase();
+        size_t left = static_cast<size_t>(pptr() - pbase());
+        while (left > 0) {
+            const ssize_t done = ::write(m_fd, at, left);
+            if (done < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            at += done;
+            left -= static_cast<size_t>(done);
+            m_written += static_cast<uint64_t>(done);
+        }
+        setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+        if (m_written - m_writtenBack >= kWriteBackBytes) {
+            // Only a hint: a fault shows in the sync at commit.
+            (void)sync_file_range(m_fd, static_cast<off64_t>(m_writtenBack),
+                                  static_cast<off64_t>(m_written - m_writtenBack), SYNC_FILE_RANGE_WRITE);
+            m_writtenBack = m_written;
+        }
+        return true;
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    static constexpr size_t kBufferBytes = 1 << 20;
+    static constexpr uint64_t kWriteBackBytes = 8 << 20;
+
+    int m_fd;
+    std::vector<char> m_bytes;
+    uint64_t m_written = 0;
+    uint64_t m_writtenBack = 0; // bytes whose write-back has been started
+};
+
+AtomicFile::AtomicFile(std::string target)
+    : m_target(std::move(target)), m_temporary(m_target + ".XXXXXX"), m_stream(nullptr)
 {
-    const int fd = mkstemp(m_temporary.data());
-    if (fd < 0)
+    m_fd = mkstemp(m_temporary.data());
+    if (m_fd < 0)
         throw failure("write", m_target);
     // mkstemp makes the file private; give it the permissions a new file would have.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    m_file = fdopen(fd, "wb");
-    if (m_file == nullptr) {
-        close(fd);
-        unlink(m_temporary.c_str());
-        throw failure("write", m_target);
-    }
+    fchmod(m_fd, 0666 & ~mask);
+    m_buffer = std::make_unique<Buffer>(m_fd);
+    m_stream.rdbuf(m_buffer.get());
 }
 
 AtomicFile::~AtomicFile()
 {
-    if (m_file != nullptr)
-        std::fclose(m_file);
+    if (m_fd >= 0)
+        close(m_fd);
     if (!m_committed)
         unlink(m_temporary.c_str());
 }
 
 void AtomicFile::commit()
 {
-    const bool written = std::fflush(m_file) == 0 && !std::ferror(m_file) && fsync(fileno(m_file)) == 0;
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
+    const bool written = m_stream.flush() && m_buffer->drain() && fsync(m_fd) == 0;
+    const bool closed = close(m_fd) == 0;
+    m_fd = -1;
     if (!written || !closed)
         throw failure("write", m_target);
     if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0)

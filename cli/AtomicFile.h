@@ -3,7 +3,8 @@
 // failure, the old file stays as it was.
 #pragma once
 
-#include <cstdio>
+#include <memory>
+#include <ostream>
 #include <string>
 
 namespace sw::cli {
@@ -16,14 +17,20 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    [[nodiscard]] std::FILE* stream() const { return m_file; }
+    // Where the bytes go. Every few MiB the system is asked to start putting them on disk,
+    // so that the sync at commit waits for the last ones only.
+    [[nodiscard]] std::ostream& stream() { return m_stream; }
     // Flushes, syncs and renames; throws std::runtime_error when any of that fails.
     void commit();
 
 private:
+    class Buffer;
+
     std::string m_target;
     std::string m_temporary;
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
+    std::unique_ptr<Buffer> m_buffer;
+    std::ostream m_stream;
     bool m_committed = false;
 };
 

@@ -3,7 +3,6 @@
 #include "cli/CliConverter.h"
 #include "convert/excel/file/FileOpener.h"
 
-#include <ext/stdio_filebuf.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -27,8 +26,7 @@ int main(int argc, char** argv)
     }
     try {
         cli::AtomicFile file(*options.output);
-        __gnu_cxx::stdio_filebuf<char> buffer(file.stream(), std::ios::out);
-        std::ostream out(&buffer);
+        std::ostream& out = file.stream();
         const int status = cli::convertWorkbooks(options, makeOpener, out, std::cerr, progress);
         out.flush();
         if (!out)

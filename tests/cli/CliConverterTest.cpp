@@ -228,17 +228,34 @@ TEST_F(AtomicFileTest, ReplacesOnlyOnCommit)
 {
     {
         AtomicFile file((dir / "out.sql").string());
-        std::fputs("new", file.stream());
+        file.stream() << "new";
         EXPECT_EQ(read(dir / "out.sql"), "old");
     }
     EXPECT_EQ(read(dir / "out.sql"), "old");
     {
         AtomicFile file((dir / "out.sql").string());
-        std::fputs("new", file.stream());
+        file.stream() << "new";
         file.commit();
     }
     EXPECT_EQ(read(dir / "out.sql"), "new");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+TEST_F(AtomicFileTest, WritesLongerThanItsBufferAndItsWriteBackStepComeOutWhole)
+{
+    std::string expected;
+    {
+        AtomicFile file((dir / "out.sql").string());
+        for (int line = 0; line < 400'000; ++line) {
+            const std::string text = "INSERT INTO t VALUES (" + std::to_string(line) + ",'" +
+                                     std::string(static_cast<size_t>(line % 40), 'x') + "');\r\n";
+            file.stream() << text;
+            expected += text;
+        }
+        file.commit();
+    }
+    ASSERT_GT(expected.size(), size_t{16} << 20);
+    EXPECT_EQ(read(dir / "out.sql"), expected);
 }
 
 TEST_F(AtomicFileTest, UnwritablePlaceThrows)
