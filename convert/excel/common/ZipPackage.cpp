@@ -150,9 +150,10 @@ public:
                 fault = "Compressed data invalid";
                 return 0;
             }
-            if (m_state.avail_in == inBefore && m_state.avail_out == outBefore && m_inputEnded &&
+            if (m_state.avail_in == inBefore && m_state.avail_out == outBefore &&
                 m_state.block_state != ISAL_BLOCK_FINISH) {
-                fault = "Premature end of file";
+                // Nothing taken and nothing given: the stream ends early, or cannot go on.
+                fault = m_inputEnded ? "Premature end of file" : "Compressed data invalid";
                 return 0;
             }
         }
