@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace sw::excel::common {
@@ -119,8 +120,10 @@ std::string ZipPackage::readStart(const std::string& part, size_t limit) const
     return bytes;
 }
 
-// The raw deflate stream of one part, inflated with its CRC-32 computed on the way.
-class ZipPackage::Reader::Inflater {
+// The raw deflate stream of one part, inflated with its CRC-32 computed on the way. A part is
+// often inflated on a thread of its own (ReadAhead) while the caller's thread parses: the
+// inflater's state and input, written with every piece, keep cache lines of their own.
+class alignas(128) ZipPackage::Reader::Inflater {
 public:
     Inflater(std::optional<uint32_t> crc, std::optional<uint64_t> size) : m_crc(crc), m_size(size)
     {
@@ -139,9 +142,9 @@ public:
         const uint32_t wanted = m_state.avail_out;
         while (m_state.avail_out > 0 && m_state.block_state != ISAL_BLOCK_FINISH) {
             if (m_state.avail_in == 0 && !m_inputEnded) {
-                const size_t got = fill(m_input.get(), kInputPiece);
+                const size_t got = fill(m_input.data(), kInputPiece);
                 m_inputEnded = got == 0;
-                m_state.next_in = m_input.get();
+                m_state.next_in = m_input.data();
                 m_state.avail_in = static_cast<uint32_t>(got);
             }
             const uint32_t inBefore = m_state.avail_in;
@@ -173,7 +176,7 @@ private:
     static constexpr size_t kInputPiece = 256 * 1024;
 
     inflate_state m_state{};
-    std::unique_ptr<uint8_t[]> m_input = std::make_unique_for_overwrite<uint8_t[]>(kInputPiece);
+    alignas(128) std::array<uint8_t, kInputPiece> m_input;
     std::optional<uint32_t> m_crc;
     std::optional<uint64_t> m_size;
     uint64_t m_total = 0;

@@ -174,8 +174,7 @@ bool SheetScanner::refill()
 
 void SheetScanner::fail(const char* reason, const char* at) const
 {
-    const uint64_t line =
-        m_linesBefore + lineBreaks(m_buffer.get(), at) + 1;
+    const uint64_t line = m_linesBefore + lineBreaks(m_buffer.get(), at) + 1;
     throw FileError("part " + m_part + " is not well-formed XML (line " + std::to_string(line) + ": " + reason + ")");
 }
 
