@@ -1,15 +1,8 @@
 #include "convert/LinesAhead.h"
 
-#include <sched.h>
+#include "convert/Cores.h"
 
 namespace sw::convert {
-
-int usableCores()
-{
-    cpu_set_t allowed;
-    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
-                                                                 : static_cast<int>(std::thread::hardware_concurrency());
-}
 
 bool linesAheadPay(int64_t cells)
 {

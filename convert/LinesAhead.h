@@ -26,9 +26,6 @@
 
 namespace sw::convert {
 
-// The cores this process may run on, which may be fewer than the machine has.
-[[nodiscard]] int usableCores();
-
 // Whether making lines on a second thread pays for an area of that many cells here: not on
 // one core, nor for a small area.
 [[nodiscard]] bool linesAheadPay(int64_t cells);

@@ -1,6 +1,6 @@
 #include "convert/excel/common/ReadAhead.h"
 
-#include "convert/LinesAhead.h"
+#include "convert/Cores.h"
 
 #include <algorithm>
 #include <cstring>
