@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -47,6 +46,7 @@ public:
     {
         if (!ahead)
             return;
+        m_threads.reserve(static_cast<size_t>(std::max(makers, 1))); // no allocation once threads run
         for (int i = 0; i < std::max(makers, 1); ++i) {
             try {
                 m_threads.emplace_back([this] { makeBlocks(); });
