@@ -24,6 +24,20 @@ class AtomicFile::Buffer final : public std::streambuf {
 public:
     explicit Buffer(int fd) : m_fd(fd), m_bytes(kBufferBytes) { setp(m_bytes.data(), m_bytes.data() + m_bytes.size()); }
 
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
     // Writes what is buffered; false (with errno set) when that fails.
     bool drain()
     {
@@ -50,20 +64,6 @@ public:
         return true;
     }
 
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (!drain())
-            return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
-    }
-    int sync() override { return drain() ? 0 : -1; }
-
-private:
     static constexpr size_t kBufferBytes = 1 << 20;
     static constexpr uint64_t kWriteBackBytes = 8 << 20;
 
@@ -97,7 +97,7 @@ AtomicFile::~AtomicFile()
 
 void AtomicFile::commit()
 {
-    const bool written = m_stream.flush() && m_buffer->drain() && fsync(m_fd) == 0;
+    const bool written = m_stream.flush() && fsync(m_fd) == 0; // flush drains the buffer
     const bool closed = close(m_fd) == 0;
     m_fd = -1;
     if (!written || !closed)

@@ -56,7 +56,6 @@ public:
         }
         const std::lock_guard lock(m_mutex);
         m_makers = static_cast<int>(m_threads.size());
-        m_finished = m_makersDone == m_makers;
     }
     // Stops the making threads, also when the caller stops early.
     ~LinesAhead()
@@ -98,7 +97,7 @@ public:
             std::unique_lock lock(m_mutex);
             if (!m_current.lines.empty())
                 m_spare.push_back(std::move(m_current.lines));
-            m_changed.wait(lock, [&] { return m_made.contains(m_taken) || m_finished; });
+            m_changed.wait(lock, [&] { return m_made.contains(m_taken) || m_makersDone == m_makers; });
             const auto made = m_made.find(m_taken);
             if (made == m_made.end()) {
                 if (m_queueFailure)
@@ -174,7 +173,7 @@ private:
             m_blocks = std::min(m_blocks, m_claimed);
         }
         const std::lock_guard lock(m_mutex);
-        m_finished = ++m_makersDone == m_makers;
+        ++m_makersDone;
         m_changed.notify_all();
     }
     const Make m_make;
@@ -192,9 +191,8 @@ private:
     // would make the making threads allocate every line anew.
     std::vector<std::vector<Line>> m_spare;
     std::exception_ptr m_queueFailure; // a making thread's own, past the lines' failures
-    int m_makers = 0;
-    int m_makersDone = 0;
-    bool m_finished = false; // every making thread is done
+    int m_makers = 0;     // the making threads started
+    int m_makersDone = 0; // those of them done: all, and no more blocks come
     bool m_stopping = false;
     // The caller's own, on cache lines of their own: it writes them line after line, while
     // the making threads write theirs.

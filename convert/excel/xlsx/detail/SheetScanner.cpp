@@ -446,8 +446,7 @@ const char* SheetScanner::tagName(const char* p, std::string_view& name) const
 bool SheetScanner::startTag()
 {
     // Nearly every element of a worksheet is a cell of the usual form: read it in one go.
-    if (m_pos[1] == 'c' && m_builder.wantsAttributes(SheetElement::Cell) && m_cacheValid && m_cachedPrefix.empty() &&
-        m_cachedSpreadsheet && plainCell())
+    if (m_pos[1] == 'c' && m_builder.wantsAttributes(SheetElement::Cell) && defaultIsSpreadsheet() && plainCell())
         return true;
     const char* const tagStart = m_pos;
     const char* const end = m_end;
@@ -538,7 +537,7 @@ bool SheetScanner::startTag()
 }
 
 // A cell of the form writers use for nearly every cell, taken whole: <c> in the default
-// namespace, which is SpreadsheetML (the cached resolution of the empty prefix says so),
+// namespace, which is SpreadsheetML,
 // with only r, s and t attributes of letters and digits, each after one or more spaces, and
 // either empty or holding an optional attribute-free <f> and a <v>, both of plain text, with
 // nothing between them. Returns false, having consumed and fed nothing, for any other form

@@ -79,6 +79,12 @@ private:
     [[nodiscard]] bool endTag();
     [[nodiscard]] bool startTag();
     [[nodiscard]] bool plainCell();
+    // True when the last prefix resolved, still valid, is the empty one and names SpreadsheetML:
+    // an unprefixed element here is SpreadsheetML (else the general path resolves it).
+    [[nodiscard]] bool defaultIsSpreadsheet() const
+    {
+        return m_cacheValid && m_cachedPrefix.empty() && m_cachedSpreadsheet;
+    }
     [[nodiscard]] bool special();
     [[nodiscard]] bool processingInstruction();
 
