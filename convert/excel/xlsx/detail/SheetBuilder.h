@@ -130,7 +130,6 @@ public:
         if (m_capture)
             m_text += text;
     }
-    void character(char c) { m_text += c; } // only while capturing
 
     // Ends the part: builds the row index of the store.
     void finish();

@@ -1,41 +1,21 @@
 #include "convert/excel/xlsx/detail/SheetScanner.h"
 
-#include "convert/excel/common/Utf8.h"
 #include "convert/excel/xlsx/detail/SheetBuilder.h"
-#include "convert/excel/xlsx/detail/Values.h"
 #include "convert/excel/xlsx/detail/Xml.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace sw::xlsx::detail {
 namespace {
 
-using excel::common::encodeUtf8;
-using excel::common::hexDigit;
+using excel::common::kPlainXmlText;
 
-constexpr size_t kInitialBuffer = 256 * 1024;
-
-constexpr const char* kInvalidToken = "not well-formed (invalid token)";
-
-// Bytes that end a run of ordinary text: markup, references, the ]]> check, carriage
-// returns, control characters and the lead bytes of multi-byte UTF-8.
-constexpr std::array<bool, 256> kPlainText = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0x20; c < 0x80; ++c)
-        table[static_cast<size_t>(c)] = c != '<' && c != '&' && c != ']';
-    table['\t'] = table['\n'] = true;
-    return table;
-}();
-
-constexpr std::array<bool, 256> kNameChar = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                        c == '_' || c == ':' || c == '-' || c == '.' || c >= 0x80;
-    return table;
-}();
+// What namespaceKind makes of the SpreadsheetML main namespace, Transitional or Strict.
+constexpr uint8_t kSpreadsheet = 1;
+// SheetElement kept with an element of that namespace, flagged so that 0 stays "another".
+constexpr uint32_t kSpreadsheetElement = 0x100;
 
 // Bytes of the attribute values the usual cell form carries: references, styles and types.
 constexpr std::array<bool, 256> kAlphanumeric = [] {
@@ -45,71 +25,15 @@ constexpr std::array<bool, 256> kAlphanumeric = [] {
     return table;
 }();
 
-bool isNameStart(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return kNameChar[u] && !(c >= '0' && c <= '9') && c != '-' && c != '.';
-}
-
-// A character XML allows (XML 1.0, 2.2 Char).
-bool isXmlChar(uint32_t code)
-{
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
-
-// A name at `p`: the end of it, `end` when the buffer ends inside it, or `p` when no name
-// starts there.
-const char* scanName(const char* p, const char* end)
-{
-    if (p == end)
-        return end;
-    if (!isNameStart(*p))
-        return p;
-    ++p;
-    while (p < end && kNameChar[static_cast<unsigned char>(*p)])
-        ++p;
-    return p;
-}
-
-// Names are short: compare them without a call to memcmp.
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
-}
-
-// The line breaks in [p, end). Workbook parts hold few, so memchr skips far between them.
-uint64_t lineBreaks(const char* p, const char* end)
-{
-    uint64_t count = 0;
-    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
-        ++count;
-        ++p;
-    }
-    return count;
-}
-
 bool startsWith(const char* p, const char* end, std::string_view prefix)
 {
     return static_cast<size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
 }
 
-// True when [p, end) is a proper beginning of `whole`: more bytes may complete it.
-bool couldBecome(const char* p, const char* end, std::string_view whole)
-{
-    const auto have = static_cast<size_t>(end - p);
-    return have < whole.size() && std::memcmp(p, whole.data(), have) == 0;
-}
-
 } // namespace
 
-// The r, t and s attributes of a row or cell, as SheetBuilder asks for them.
+// The r, t and s attributes of a row or cell and the ref of a merged area, as SheetBuilder
+// asks for them.
 struct SheetScanner::AttributeView {
     std::optional<std::string_view> r;
     std::optional<std::string_view> t;
@@ -122,418 +46,76 @@ struct SheetScanner::AttributeView {
 };
 
 SheetScanner::SheetScanner(ByteSource& source, const std::string& part, SheetBuilder& builder)
-    : m_source(source), m_part(part), m_builder(builder), m_buffer(std::make_unique_for_overwrite<char[]>(kInitialBuffer)),
-      m_capacity(kInitialBuffer), m_pos(m_buffer.get()), m_end(m_buffer.get())
+    : XmlScanner(source, part), m_builder(builder)
 {
 }
 
-SheetScanner::~SheetScanner() = default;
-
-std::string_view SheetScanner::buffered() const
+uint8_t SheetScanner::namespaceKind(std::string_view uri) const
 {
-    return {m_buffer.get(), static_cast<size_t>(m_end - m_buffer.get())};
+    return isSpreadsheetNamespace(uri) ? kSpreadsheet : 0;
 }
 
-bool SheetScanner::refill()
+uint32_t SheetScanner::startElement(std::string_view local, const Binding* ns)
 {
-    if (m_eof)
-        return false;
-    char* buffer = m_buffer.get();
-    const auto keep = static_cast<size_t>(m_end - m_pos);
-    if (m_pos != buffer) {
-        m_linesBefore += lineBreaks(buffer, m_pos);
-        m_dropped += static_cast<uint64_t>(m_pos - buffer);
-        std::memmove(buffer, m_pos, keep);
-    }
-    if (keep > m_capacity / 2) {
-        // One token fills half the buffer: grow, so that reading it again stays rare.
-        auto larger = std::make_unique_for_overwrite<char[]>(m_capacity * 2);
-        std::memcpy(larger.get(), buffer, keep);
-        m_buffer = std::move(larger);
-        m_capacity *= 2;
-        buffer = m_buffer.get();
-    }
-    m_pos = buffer;
-    m_end = buffer + keep;
-    // Fill the buffer: a source that gives little at a time must not make a long token be
-    // scanned again for each small piece.
-    char* const full = buffer + m_capacity;
-    char* end = buffer + keep;
-    while (end < full) {
-        const size_t got = m_source.read(end, static_cast<size_t>(full - end));
-        if (got == 0) {
-            m_eof = true;
-            break;
-        }
-        end += got;
-    }
-    const bool added = end != m_end;
-    m_end = end;
-    return added;
-}
-
-void SheetScanner::fail(const char* reason, const char* at) const
-{
-    const uint64_t line = m_linesBefore + lineBreaks(m_buffer.get(), at) + 1;
-    throw FileError("part " + m_part + " is not well-formed XML (line " + std::to_string(line) + ": " + reason + ")");
-}
-
-bool SheetScanner::encodingIsUtf8()
-{
-    // Enough bytes for the byte order mark and the XML declaration.
-    while (!m_eof && m_end - m_pos < 9)
-        (void)refill();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(m_pos);
-    const auto have = static_cast<size_t>(m_end - m_pos);
-    if (have >= 2 && ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe) ||
-                      (bytes[0] == 0 && bytes[1] == '<') || (bytes[0] == '<' && bytes[1] == 0)))
-        return false; // UTF-16
-    const size_t bom = have >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
-    if (!startsWith(m_pos + bom, m_end, "<?xml") || m_end - m_pos < static_cast<ptrdiff_t>(bom + 6) ||
-        !isBlank(m_pos[bom + 5]))
-        return true;
-    std::string_view declaration;
-    for (;;) {
-        const std::string_view head(m_pos, static_cast<size_t>(m_end - m_pos));
-        const size_t close = head.find("?>");
-        if (close != std::string_view::npos) {
-            declaration = head.substr(bom, close - bom);
-            break;
-        }
-        if (head.size() > 4096 || !refill())
-            return true; // no declaration end: the scan reports the fault
-    }
-    const size_t at = declaration.find("encoding");
-    if (at == std::string_view::npos)
-        return true;
-    size_t pos = at + 8;
-    while (pos < declaration.size() && isBlank(declaration[pos]))
-        ++pos;
-    if (pos >= declaration.size() || declaration[pos] != '=')
-        return true;
-    ++pos;
-    while (pos < declaration.size() && isBlank(declaration[pos]))
-        ++pos;
-    if (pos >= declaration.size() || (declaration[pos] != '"' && declaration[pos] != '\''))
-        return true;
-    const size_t close = declaration.find(declaration[pos], pos + 1);
-    if (close == std::string_view::npos)
-        return true;
-    const std::string_view name = declaration.substr(pos + 1, close - pos - 1);
-    constexpr std::string_view kUtf8 = "utf-8";
-    return std::equal(name.begin(), name.end(), kUtf8.begin(), kUtf8.end(),
-                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
-}
-
-bool SheetScanner::run()
-{
-    if (!encodingIsUtf8())
-        return false;
-    if (m_end - m_pos >= 3 && std::memcmp(m_pos, "\xef\xbb\xbf", 3) == 0) {
-        m_pos += 3;
-        m_bomSkipped = true;
-    }
-    for (;;) {
-        if (m_pos == m_end && !refill())
-            break;
-        if (m_afterCr) {
-            m_afterCr = false;
-            if (*m_pos == '\n') {
-                ++m_pos;
+    if (!ns || ns->kind != kSpreadsheet)
+        return 0;
+    const SheetElement element = sheetElement(local);
+    AttributeView view;
+    if (m_builder.wantsAttributes(element)) {
+        // A cell or row reads r, t and s, a merged area ref: pick them out in one pass.
+        for (const Attribute& attribute : attributes()) {
+            const std::string_view name = attribute.name;
+            if (name == "ref") {
+                view.ref = decoded(attribute, m_valueScratch[3]);
                 continue;
             }
-        }
-        const bool progressed = *m_pos == '<' ? markup() : (text(), m_pos != m_stuck);
-        if (!progressed && !refill())
-            fail(m_open.empty() && m_rootSeen ? "junk after document element" : "unclosed token", m_pos);
-    }
-    if (!m_rootSeen || !m_open.empty())
-        fail("no element found", m_end);
-    m_builder.finish();
-    return true;
-}
-
-// Text up to the next '<'. Stops early (setting m_stuck to m_pos) at a reference, a UTF-8
-// sequence or a ]]> check that the buffer cuts off.
-void SheetScanner::text()
-{
-    m_stuck = nullptr;
-    const char* p = m_pos;
-    const char* const end = m_end;
-    if (m_open.empty()) {
-        // Outside the root element only blanks may stand between markup.
-        while (p < end && isBlank(*p))
-            ++p;
-        if (p < end && *p != '<')
-            fail(m_rootClosed ? "junk after document element" : kInvalidToken, p);
-        m_pos = p;
-        return;
-    }
-    const bool capture = m_builder.capturing();
-    const char* run = p; // start of the bytes not yet handed on
-    const auto flush = [&](const char* upTo) {
-        if (capture && upTo > run)
-            m_builder.characters({run, static_cast<size_t>(upTo - run)});
-    };
-    while (p < end) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (kPlainText[c]) {
-            ++p;
-            continue;
-        }
-        if (c == '<')
-            break;
-        if (c == '&') {
-            flush(p);
-            char decoded[4];
-            size_t size = 0;
-            const char* next = reference(p, decoded, size);
-            if (!next) {
-                m_pos = m_stuck = p;
-                return;
-            }
-            if (capture)
-                m_builder.characters({decoded, size});
-            p = run = next;
-        } else if (c == '\r') {
-            flush(p);
-            if (capture)
-                m_builder.character('\n');
-            ++p;
-            if (p == end)
-                m_afterCr = true;
-            else if (*p == '\n')
-                ++p;
-            run = p;
-        } else if (c == ']') {
-            if (end - p < 3) {
-                flush(p);
-                m_pos = m_stuck = p;
-                return;
-            }
-            if (p[1] == ']' && p[2] == '>')
-                fail(kInvalidToken, p);
-            ++p;
-        } else if (c >= 0x80) {
-            const char* next = utf8Sequence(p);
-            if (!next) {
-                flush(p);
-                m_pos = m_stuck = p;
-                return;
-            }
-            p = next;
-        } else {
-            fail(kInvalidToken, p); // a control character
-        }
-    }
-    flush(p);
-    m_pos = p;
-}
-
-// A reference at `at` ('&'): writes the character it stands for and returns the position
-// after it; null when the buffer ends inside it.
-const char* SheetScanner::reference(const char* at, char* decoded, size_t& size)
-{
-    const char* p = at + 1;
-    const char* const end = m_end;
-    if (p == end)
-        return nullptr;
-    if (*p == '#') {
-        ++p;
-        if (p == end)
-            return nullptr;
-        const bool hex = *p == 'x';
-        if (hex)
-            ++p;
-        uint32_t code = 0;
-        const char* digits = p;
-        for (;; ++p) {
-            if (p == end)
-                return nullptr;
-            const char c = *p;
-            const int digit = hexDigit(c);
-            if (digit < 0 || (!hex && digit > 9))
+            if (name.size() != 1)
+                continue;
+            switch (name[0]) {
+            case 'r':
+                view.r = decoded(attribute, m_valueScratch[0]);
                 break;
-            code = std::min<uint32_t>(code * (hex ? 16 : 10) + static_cast<uint32_t>(digit), 0x200000);
-        }
-        if (p == digits || *p != ';')
-            fail(kInvalidToken, p);
-        if (!isXmlChar(code))
-            fail("reference to invalid character number", at);
-        size = encodeUtf8(code, decoded);
-        return p + 1;
-    }
-    const char* nameEnd = scanName(p, end);
-    if (nameEnd == end)
-        return nullptr;
-    if (nameEnd == p || *nameEnd != ';')
-        fail(kInvalidToken, nameEnd);
-    const std::string_view name(p, static_cast<size_t>(nameEnd - p));
-    static constexpr std::pair<std::string_view, char> kEntities[] = {
-        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
-    for (const auto& [entity, character] : kEntities) {
-        if (name == entity) {
-            decoded[0] = character;
-            size = 1;
-            return nameEnd + 1;
+            case 't':
+                view.t = decoded(attribute, m_valueScratch[1]);
+                break;
+            case 's':
+                view.s = decoded(attribute, m_valueScratch[2]);
+                break;
+            default:
+                break;
+            }
         }
     }
-    fail("undefined entity", at);
+    m_builder.start(element, view);
+    return kSpreadsheetElement | static_cast<uint32_t>(element);
 }
 
-// A multi-byte UTF-8 sequence at `at`: the position after it, null when the buffer ends
-// inside it. Overlong forms, surrogates, U+FFFE, U+FFFF and values past U+10FFFF are faults.
-const char* SheetScanner::utf8Sequence(const char* at)
+void SheetScanner::endElement(std::string_view, const Binding*, uint32_t kept)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(at);
-    const auto have = static_cast<size_t>(m_end - at);
-    const unsigned char lead = p[0];
-    size_t length = 0;
-    uint32_t code = 0;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        code = lead & 0x1fu;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        code = lead & 0x0fu;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        code = lead & 0x07u;
-    } else {
-        fail(kInvalidToken, at);
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if (i >= have)
-            return nullptr;
-        if ((p[i] & 0xc0) != 0x80)
-            fail(kInvalidToken, at);
-        code = (code << 6) | (p[i] & 0x3fu);
-    }
-    const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (code < least || !isXmlChar(code))
-        fail(kInvalidToken, at);
-    return at + length;
+    if (kept & kSpreadsheetElement)
+        m_builder.end(static_cast<SheetElement>(kept & 0xff));
 }
 
-bool SheetScanner::markup()
+bool SheetScanner::capturing() const
 {
-    const char* p = m_pos + 1;
-    if (p >= m_end)
-        return false;
-    switch (*p) {
-    case '/':
-        return endTag();
-    case '!':
-        return special();
-    case '?':
-        return processingInstruction();
-    default:
-        return startTag();
-    }
+    return m_builder.capturing();
 }
 
-const char* SheetScanner::tagName(const char* p, std::string_view& name) const
+void SheetScanner::characters(std::string_view text)
 {
-    const char* nameEnd = scanName(p, m_end);
-    if (nameEnd == m_end)
-        return nullptr;
-    if (nameEnd == p)
-        fail(kInvalidToken, p);
-    name = std::string_view(p, static_cast<size_t>(nameEnd - p));
-    return nameEnd;
+    m_builder.characters(text);
 }
 
-bool SheetScanner::startTag()
+void SheetScanner::finished()
+{
+    m_builder.finish();
+}
+
+bool SheetScanner::fastElement()
 {
     // Nearly every element of a worksheet is a cell of the usual form: read it in one go.
-    if (m_pos[1] == 'c' && m_builder.wantsAttributes(SheetElement::Cell) && defaultIsSpreadsheet() && plainCell())
-        return true;
-    const char* const tagStart = m_pos;
-    const char* const end = m_end;
-    std::string_view name;
-    const char* p = tagName(tagStart + 1, name);
-    if (p == nullptr)
-        return false;
-    m_attributes.clear();
-    bool empty = false;
-    for (;;) {
-        const char* blanks = p;
-        while (p < end && isBlank(*p))
-            ++p;
-        if (p >= end)
-            return false;
-        if (*p == '>') {
-            ++p;
-            break;
-        }
-        if (*p == '/') {
-            if (p + 1 >= end)
-                return false;
-            if (p[1] != '>')
-                fail(kInvalidToken, p);
-            p += 2;
-            empty = true;
-            break;
-        }
-        if (p == blanks)
-            fail(kInvalidToken, p); // attributes are set apart by blanks
-        const char* attributeName = p;
-        p = scanName(p, end);
-        if (p == end)
-            return false;
-        if (p == attributeName)
-            fail(kInvalidToken, p);
-        const std::string_view qualified(attributeName, static_cast<size_t>(p - attributeName));
-        while (p < end && isBlank(*p))
-            ++p;
-        if (p >= end)
-            return false;
-        if (*p != '=')
-            fail(kInvalidToken, p);
-        ++p;
-        while (p < end && isBlank(*p))
-            ++p;
-        if (p >= end)
-            return false;
-        const char quote = *p;
-        if (quote != '"' && quote != '\'')
-            fail(kInvalidToken, p);
-        const char* valueStart = ++p;
-        bool plain = true;
-        for (;;) {
-            if (p >= end)
-                return false;
-            const auto c = static_cast<unsigned char>(*p);
-            if (c == static_cast<unsigned char>(quote))
-                break;
-            if (c == '<') {
-                fail(kInvalidToken, p);
-            } else if (c == '&') {
-                char decoded[4];
-                size_t size = 0;
-                p = reference(p, decoded, size);
-                if (!p)
-                    return false;
-                plain = false;
-                continue;
-            } else if (c == '\t' || c == '\n' || c == '\r') {
-                plain = false;
-            } else if (c >= 0x80) {
-                p = utf8Sequence(p);
-                if (!p)
-                    return false;
-                continue;
-            } else if (c < 0x20) {
-                fail(kInvalidToken, p);
-            }
-            ++p;
-        }
-        m_attributes.push_back({qualified, {valueStart, static_cast<size_t>(p - valueStart)}, plain});
-        ++p;
-    }
-    m_pos = p;
-    openElement(tagStart, name, empty);
-    return true;
+    return position()[1] == 'c' && m_builder.wantsAttributes(SheetElement::Cell) && defaultKind() == kSpreadsheet &&
+           plainCell();
 }
 
 // A cell of the form writers use for nearly every cell, taken whole: <c> in the default
@@ -544,8 +126,8 @@ bool SheetScanner::startTag()
 // or when the buffer ends inside the cell: the general path then reads it, faults included.
 bool SheetScanner::plainCell()
 {
-    const char* p = m_pos + 2; // after "<c"
-    const char* const end = m_end;
+    const char* p = position() + 2; // after "<c"
+    const char* const end = bufferEnd();
     std::optional<std::string_view> attributes[3]; // r, s, t
     while (p < end && *p == ' ') {
         do
@@ -569,7 +151,7 @@ bool SheetScanner::plainCell()
     if (end - p < 2)
         return false;
     const auto plainTextEnd = [end](const char* from) {
-        while (from < end && kPlainText[static_cast<unsigned char>(*from)])
+        while (from < end && kPlainXmlText[static_cast<unsigned char>(*from)])
             ++from;
         return from;
     };
@@ -597,288 +179,8 @@ bool SheetScanner::plainCell()
     } else {
         return false;
     }
-    m_pos = p;
+    advanceTo(p);
     m_builder.plainCell(attributes[0], attributes[2], attributes[1], formula, value);
-    return true;
-}
-
-std::string_view SheetScanner::normalised(const Attribute& attribute, std::string& scratch)
-{
-    // Attribute-value normalisation (XML 1.0, 3.3.3): references replaced, each literal
-    // blank other than space (a CR LF pair counting once) becomes a space.
-    scratch.clear();
-    const char* p = attribute.value.data();
-    const char* const end = p + attribute.value.size();
-    while (p < end) {
-        const char c = *p;
-        if (c == '&') {
-            char character[4];
-            size_t size = 0;
-            p = reference(p, character, size);
-            scratch.append(character, size);
-            continue;
-        }
-        if (c == '\r' && p + 1 < end && p[1] == '\n')
-            ++p;
-        scratch += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
-        ++p;
-    }
-    return scratch;
-}
-
-bool SheetScanner::resolve(std::string_view prefix, const char* at, bool& spreadsheet)
-{
-    if (prefix == "xml") {
-        spreadsheet = false;
-        return true;
-    }
-    for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
-        if (binding->prefix == prefix) {
-            if (!binding->bound && !prefix.empty())
-                fail("unbound prefix", at);
-            spreadsheet = binding->spreadsheet;
-            return true;
-        }
-    }
-    spreadsheet = false;
-    return prefix.empty();
-}
-
-void SheetScanner::declare(const Attribute& attribute, const char* at)
-{
-    const std::string_view prefix =
-        attribute.name.size() > 5 ? attribute.name.substr(6) : std::string_view(); // "xmlns:p" or "xmlns"
-    const std::string_view uri = decoded(attribute, m_scratch);
-    if (!prefix.empty() && uri.empty())
-        fail("must not undeclare prefix", at);
-    m_bindings.push_back({std::string(prefix), isSpreadsheetNamespace(uri), !uri.empty()});
-    m_cacheValid = false;
-}
-
-void SheetScanner::openElement(const char* tagStart, std::string_view name, bool empty)
-{
-    if (m_rootClosed)
-        fail("junk after document element", tagStart);
-    m_rootSeen = true;
-    const auto bindingsBefore = static_cast<uint32_t>(m_bindings.size());
-    const size_t attributeCount = m_attributes.size();
-    bool anyPrefixed = false;
-    for (size_t i = 0; i < attributeCount; ++i) {
-        const Attribute& attribute = m_attributes[i];
-        for (size_t j = 0; j < i; ++j) {
-            if (sameName(m_attributes[j].name, attribute.name))
-                fail("duplicate attribute", tagStart);
-        }
-        const std::string_view n = attribute.name;
-        if (n.size() >= 5 && n[0] == 'x' && n.starts_with("xmlns") && (n.size() == 5 || n[5] == ':'))
-            declare(attribute, tagStart);
-        else if (n.size() > 1 && std::memchr(n.data(), ':', n.size()) != nullptr)
-            anyPrefixed = true;
-    }
-    // Prefixes of the element and its attributes must be bound; only one colon per name.
-    std::string_view prefix;
-    std::string_view local = name;
-    if (name.size() > 1) {
-        if (const auto* colon = static_cast<const char*>(std::memchr(name.data(), ':', name.size()))) {
-            prefix = name.substr(0, static_cast<size_t>(colon - name.data()));
-            local = name.substr(prefix.size() + 1);
-            if (prefix.empty() || local.empty() || local.find(':') != std::string_view::npos)
-                fail(kInvalidToken, tagStart);
-        }
-    }
-    bool spreadsheet = false;
-    if (m_cacheValid && sameName(prefix, m_cachedPrefix)) {
-        spreadsheet = m_cachedSpreadsheet;
-    } else {
-        if (!resolve(prefix, tagStart, spreadsheet))
-            fail("unbound prefix", tagStart);
-        m_cachedPrefix.assign(prefix);
-        m_cachedSpreadsheet = spreadsheet;
-        m_cacheValid = true;
-    }
-    if (anyPrefixed)
-        checkAttributePrefixes(tagStart);
-    const SheetElement element = spreadsheet ? sheetElement(local) : SheetElement::Other;
-    if (spreadsheet) {
-        AttributeView attributes;
-        if (m_builder.wantsAttributes(element)) {
-            // A cell or row reads r, t and s, a merged area ref: pick them out in one pass.
-            for (const Attribute& attribute : m_attributes) {
-                if (attribute.name == "ref") {
-                    attributes.ref = decoded(attribute, m_valueScratch[0]);
-                    continue;
-                }
-                if (attribute.name.size() != 1)
-                    continue;
-                switch (attribute.name[0]) {
-                case 'r':
-                    attributes.r = decoded(attribute, m_valueScratch[0]);
-                    break;
-                case 't':
-                    attributes.t = decoded(attribute, m_valueScratch[1]);
-                    break;
-                case 's':
-                    attributes.s = decoded(attribute, m_valueScratch[2]);
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
-        m_builder.start(element, attributes);
-    }
-    if (empty) {
-        if (spreadsheet)
-            m_builder.end(element);
-        if (m_bindings.size() != bindingsBefore) {
-            m_bindings.resize(bindingsBefore);
-            m_cacheValid = false;
-        }
-        if (m_open.empty())
-            m_rootClosed = true;
-        return;
-    }
-    m_open.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()), bindingsBefore,
-                      element, spreadsheet});
-    m_names.append(name);
-}
-
-void SheetScanner::checkAttributePrefixes(const char* tagStart)
-{
-    for (const Attribute& attribute : m_attributes) {
-        const size_t attributeColon = attribute.name.find(':');
-        if (attributeColon == std::string_view::npos)
-            continue;
-        const std::string_view attributePrefix = attribute.name.substr(0, attributeColon);
-        const std::string_view attributeLocal = attribute.name.substr(attributeColon + 1);
-        if (attributePrefix.empty() || attributeLocal.empty() || attributeLocal.find(':') != std::string_view::npos)
-            fail(kInvalidToken, tagStart);
-        bool ignored = false;
-        if (attributePrefix != "xmlns" && !resolve(attributePrefix, tagStart, ignored))
-            fail("unbound prefix", tagStart);
-    }
-}
-
-bool SheetScanner::endTag()
-{
-    const char* const tagStart = m_pos;
-    const char* const end = m_end;
-    std::string_view name;
-    const char* p = tagName(tagStart + 2, name);
-    if (p == nullptr)
-        return false;
-    while (p < end && isBlank(*p))
-        ++p;
-    if (p >= end)
-        return false;
-    if (*p != '>')
-        fail(kInvalidToken, p);
-    if (m_open.empty())
-        fail(m_rootClosed ? "junk after document element" : kInvalidToken, tagStart);
-    const OpenElement open = m_open.back();
-    if (!sameName(name, std::string_view(m_names).substr(open.nameStart, open.nameSize)))
-        fail("mismatched tag", tagStart);
-    m_pos = p + 1;
-    m_open.pop_back();
-    m_names.resize(open.nameStart);
-    if (open.spreadsheet)
-        m_builder.end(open.element);
-    if (m_bindings.size() != open.bindings) {
-        m_bindings.resize(open.bindings);
-        m_cacheValid = false;
-    }
-    if (m_open.empty())
-        m_rootClosed = true;
-    return true;
-}
-
-// Checks the characters of a comment, PI or CDATA section.
-void SheetScanner::checkCharacters(const char* first, const char* last)
-{
-    for (const char* p = first; p < last;) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x80) {
-            p = utf8Sequence(p); // the whole section is in the buffer
-            continue;
-        }
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            fail(kInvalidToken, p);
-        ++p;
-    }
-}
-
-bool SheetScanner::special()
-{
-    const char* const start = m_pos;
-    const char* const end = m_end;
-    const std::string_view rest(start, static_cast<size_t>(end - start));
-    if (startsWith(start, end, "<!--")) {
-        size_t close = rest.find("--", 4);
-        if (close == std::string_view::npos || close + 2 >= rest.size())
-            return false;
-        if (rest[close + 2] != '>')
-            fail(kInvalidToken, start + close);
-        checkCharacters(start + 4, start + close);
-        m_pos = start + close + 3;
-        return true;
-    }
-    if (startsWith(start, end, "<![CDATA[")) {
-        if (m_open.empty())
-            fail(m_rootClosed ? "junk after document element" : kInvalidToken, start);
-        const size_t close = rest.find("]]>", 9);
-        if (close == std::string_view::npos)
-            return false;
-        checkCharacters(start + 9, start + close);
-        if (m_builder.capturing()) {
-            // Line ends inside CDATA are normalised like any others.
-            for (const char* p = start + 9; p < start + close; ++p) {
-                if (*p == '\r') {
-                    m_builder.character('\n');
-                    if (p + 1 < start + close && p[1] == '\n')
-                        ++p;
-                } else {
-                    m_builder.character(*p);
-                }
-            }
-        }
-        m_pos = start + close + 3;
-        return true;
-    }
-    if (startsWith(start, end, "<!DOCTYPE"))
-        throw FileError("part " + m_part + " contains a DOCTYPE, which workbooks never use");
-    if (couldBecome(start, end, "<!--") || couldBecome(start, end, "<![CDATA[") ||
-        couldBecome(start, end, "<!DOCTYPE"))
-        return false;
-    fail(kInvalidToken, start);
-}
-
-bool SheetScanner::processingInstruction()
-{
-    const char* const start = m_pos;
-    const char* const end = m_end;
-    const char* target = start + 2;
-    const char* targetEnd = scanName(target, end);
-    if (targetEnd == end)
-        return false;
-    if (targetEnd == target)
-        fail(kInvalidToken, target);
-    if (*targetEnd != '?' && !isBlank(*targetEnd))
-        fail(kInvalidToken, targetEnd);
-    const std::string_view rest(start, static_cast<size_t>(end - start));
-    const size_t close = rest.find("?>", static_cast<size_t>(targetEnd - start));
-    if (close == std::string_view::npos)
-        return false;
-    const std::string_view name(target, static_cast<size_t>(targetEnd - target));
-    if (name.size() == 3 && (name[0] == 'x' || name[0] == 'X') && (name[1] == 'm' || name[1] == 'M') &&
-        (name[2] == 'l' || name[2] == 'L')) {
-        // The XML declaration, allowed only at the very start (after a byte order mark).
-        const uint64_t offset = m_dropped + static_cast<uint64_t>(start - m_buffer.get());
-        const bool atStart = offset == 0 || (offset == 3 && m_bomSkipped);
-        if (!atStart || name != "xml" || m_rootSeen)
-            fail("XML or text declaration not at start of entity", start);
-    }
-    checkCharacters(targetEnd, start + close);
-    m_pos = start + close + 2;
     return true;
 }
 
