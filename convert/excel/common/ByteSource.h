@@ -39,4 +39,24 @@ private:
     size_t m_piece;
 };
 
+// The bytes a reader read before it gave up (`head`), then the rest of `rest`: for handing
+// a part on to another reader where the first one stopped reading.
+class ReplaySource final : public ByteSource {
+public:
+    ReplaySource(std::string_view head, ByteSource& rest) : m_head(head), m_rest(rest) {}
+    size_t read(char* buffer, size_t size) override
+    {
+        if (m_head.empty())
+            return m_rest.read(buffer, size);
+        const size_t n = std::min(size, m_head.size());
+        std::memcpy(buffer, m_head.data(), n);
+        m_head.remove_prefix(n);
+        return n;
+    }
+
+private:
+    std::string_view m_head;
+    ByteSource& m_rest;
+};
+
 } // namespace sw::excel::common

@@ -4,8 +4,6 @@
 #include "convert/excel/xlsx/detail/SheetScanner.h"
 #include "convert/excel/xlsx/detail/Xml.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace sw::xlsx::detail {
 namespace {
@@ -40,25 +38,6 @@ private:
     SheetBuilder& m_builder;
 };
 
-// The bytes the scanner read before it gave up, then the rest of the source.
-class ReplaySource final : public ByteSource {
-public:
-    ReplaySource(std::string_view head, ByteSource& rest) : m_head(head), m_rest(rest) {}
-    size_t read(char* buffer, size_t size) override
-    {
-        if (m_head.empty())
-            return m_rest.read(buffer, size);
-        const size_t n = std::min(size, m_head.size());
-        std::memcpy(buffer, m_head.data(), n);
-        m_head.remove_prefix(n);
-        return n;
-    }
-
-private:
-    std::string_view m_head;
-    ByteSource& m_rest;
-};
-
 } // namespace
 
 void readWorksheetXml(ByteSource& source, const std::string& part, const SheetContext& context,
@@ -70,7 +49,7 @@ void readWorksheetXml(ByteSource& source, const std::string& part, const SheetCo
         if (scanner.run())
             return;
         // Not UTF-8: expat knows the other encodings.
-        ReplaySource replay(scanner.buffered(), source);
+        excel::common::ReplaySource replay(scanner.buffered(), source);
         ExpatSheetHandler handler(builder);
         parseXml(replay, part, handler);
         builder.finish();
