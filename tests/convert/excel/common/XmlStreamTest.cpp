@@ -1,5 +1,6 @@
-// The resolving XML parse (prefixes resolved by XmlStream, not by expat) against hand-written
-// event logs, and against expat's own namespace processing on the same documents.
+// The resolving XML parse (the purpose-built scanner, with expat behind it for other
+// encodings) against hand-written event logs, and against expat's own namespace processing on
+// the same documents, whichever way the bytes are cut into pieces.
 #include "convert/excel/common/XmlStream.h"
 #include "convert/excel/common/ByteSource.h"
 #include "convert/excel/common/ReadErrors.h"
@@ -27,6 +28,7 @@ public:
         log += ">";
     }
     void endElement(const XmlName& name) override { log += "</" + describe(name) + ">"; }
+    void characters(std::string_view text) override { log += text; }
     std::string log;
 };
 
@@ -41,6 +43,7 @@ public:
         log += ">";
     }
     void endElement(const XmlName& name) override { log += "</" + describe(name) + ">"; }
+    void characters(std::string_view text) override { log += text; }
     std::string log;
 };
 
@@ -110,13 +113,48 @@ const Case kCases[] = {
      "namespace names)"},
     {"malformed XML", "<a><b></a>", "part part.xml is not well-formed XML (line 1: mismatched tag)"},
     {"a DOCTYPE", "<!DOCTYPE a><a/>", "part part.xml contains a DOCTYPE, which workbooks never use"},
+    {"text with references, CDATA and line ends, around comments and instructions",
+     "<?xml version='1.0' encoding='UTF-8'?><a>x&amp;&#233;\r\ny<!-- c --><?pi d?><![CDATA[<&>\r]]>\xE2\x82\xAC</a>",
+     "<{}a>x&\xC3\xA9\ny<&>\n\xE2\x82\xAC</{}a>"},
+    {"attribute values normalised, either quote",
+     "<a b=\"1\t2\r\n3\" c='&quot;'  d = \"'\" />", "<{}a {}b=1 2 3 {}c=\" {}d='></{}a>"},
+    {"a document in ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?><p:a xmlns:p='urn:p' p:b='\xE9'>\xE9</p:a>",
+     "<{urn:p}a {urn:p}b=\xC3\xA9>\xC3\xA9</{urn:p}a>"},
+    {"malformed UTF-8", "<a>\xC3(</a>", "part part.xml is not well-formed XML (line 1: not well-formed (invalid token))"},
+    {"an unclosed root", "<a>\n<b/>", "part part.xml is not well-formed XML (line 2: no element found)"},
 };
 
 TEST(XmlStreamTest, ResolvingParseGivesTheNamesAndErrorsOfExpatsNamespaceProcessing)
 {
     for (const Case& test : kCases) {
-        EXPECT_EQ(resolved(test.xml), test.log) << test.what;
-        EXPECT_EQ(expat(test.xml), test.log) << test.what;
+        const std::string xml = test.xml;
+        EXPECT_EQ(resolved(xml, xml.size()), test.log) << test.what;
+        EXPECT_EQ(resolved(xml, 1), test.log) << test.what << " (read a byte at a time)";
+        EXPECT_EQ(resolved(xml), test.log) << test.what << " (read 5 bytes at a time)";
+        EXPECT_EQ(expat(xml), test.log) << test.what;
+    }
+}
+
+TEST(XmlStreamTest, ResolvingParseStopsWhereTheHandlerIsDone)
+{
+    // Only as far as the first element inside the root, however malformed the rest.
+    class FirstChild final : public ResolvingXmlHandler {
+    public:
+        void startElement(const XmlName& name, XmlAttributes) override
+        {
+            if (++depth == 2)
+                found = std::string(name.local);
+        }
+        void endElement(const XmlName&) override { --depth; }
+        [[nodiscard]] bool done() const override { return !found.empty(); }
+        int depth = 0;
+        std::string found;
+    };
+    for (const char* xml : {"<r><first/><second></r>", "<?xml version='1.0' encoding='ISO-8859-1'?><r><first/>&bad;"}) {
+        MemorySource source(xml, 3);
+        FirstChild handler;
+        parseXml(source, "part.xml", handler);
+        EXPECT_EQ(handler.found, "first") << xml;
     }
 }
 
