@@ -365,12 +365,10 @@ const char* XmlScanner::reference(const char* at, char* decoded, size_t& size) c
     fail("undefined entity", at);
 }
 
-// A multi-byte UTF-8 sequence at `at`: the position after it, null when the buffer ends
-// inside it. Overlong forms, surrogates, U+FFFE, U+FFFF and values past U+10FFFF are faults.
-const char* XmlScanner::utf8Sequence(const char* at) const
+const char* XmlScanner::utf8SequenceEnd(const char* at, const char* end)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(at);
-    const auto have = static_cast<size_t>(m_end - at);
+    const auto have = static_cast<size_t>(end - at);
     const unsigned char lead = p[0];
     size_t length = 0;
     uint32_t code = 0;
@@ -384,19 +382,29 @@ const char* XmlScanner::utf8Sequence(const char* at) const
         length = 4;
         code = lead & 0x07u;
     } else {
-        fail(kInvalidToken, at);
+        return at;
     }
     for (size_t i = 1; i < length; ++i) {
         if (i >= have)
             return nullptr;
         if ((p[i] & 0xc0) != 0x80)
-            fail(kInvalidToken, at);
+            return at;
         code = (code << 6) | (p[i] & 0x3fu);
     }
     const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
     if (code < least || !isXmlChar(code))
-        fail(kInvalidToken, at);
+        return at;
     return at + length;
+}
+
+// A multi-byte UTF-8 sequence at `at`: the position after it, null when the buffer ends
+// inside it; fails for a malformed one.
+const char* XmlScanner::utf8Sequence(const char* at) const
+{
+    const char* next = utf8SequenceEnd(at, m_end);
+    if (next == at)
+        fail(kInvalidToken, at);
+    return next;
 }
 
 bool XmlScanner::markup()
@@ -567,6 +575,19 @@ int32_t XmlScanner::resolve(std::string_view prefix, const char* at)
         entry.binding = found;
     }
     return found;
+}
+
+const XmlScanner::Binding* XmlScanner::boundTo(std::string_view prefix)
+{
+    for (size_t i = 0; i < m_cached; ++i) {
+        const CachedPrefix& entry = m_cache[i];
+        if (entry.size == prefix.size() && sameName({entry.prefix.data(), entry.size}, prefix))
+            return entry.binding == kNoNamespace ? nullptr : &binding(entry.binding);
+    }
+    const auto scope = m_scopes.find(prefix);
+    if (scope == m_scopes.end() || prefix.empty())
+        return nullptr;
+    return &binding(resolve(prefix, nullptr));
 }
 
 uint8_t XmlScanner::defaultKind()

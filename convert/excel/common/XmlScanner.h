@@ -59,13 +59,14 @@ public:
     // reader that knows other encodings.
     [[nodiscard]] std::string_view buffered() const;
 
-protected:
     // A namespace declaration in scope.
     struct Binding {
         std::string prefix; // empty for the default namespace
         std::string uri;    // empty for xmlns="" (no default namespace)
         uint8_t kind;       // what the reader made of the URI (namespaceKind)
     };
+
+protected:
     // An attribute of the start tag just read.
     struct Attribute {
         std::string_view name;  // qualified name
@@ -111,6 +112,13 @@ protected:
     // The kind of the default namespace in scope, 0 when none is; for fast paths that read
     // unprefixed elements.
     [[nodiscard]] uint8_t defaultKind();
+
+    // The namespace `prefix` (not empty) is bound to here, null when none: for fast paths,
+    // which leave an unbound prefix to the general path to report.
+    [[nodiscard]] const Binding* boundTo(std::string_view prefix);
+    // The end of the multi-byte UTF-8 sequence at `at`: null when `end` cuts it, `at` itself
+    // when it is malformed (overlong, a surrogate, U+FFFE, U+FFFF or past U+10FFFF).
+    [[nodiscard]] static const char* utf8SequenceEnd(const char* at, const char* end);
 
     // The unread bytes in the buffer, for fastElement.
     [[nodiscard]] const char* position() const { return m_pos; }

@@ -1,6 +1,6 @@
 #include "convert/excel/common/XmlStream.h"
 
-#include "convert/excel/common/XmlScanner.h"
+#include "convert/excel/common/ResolvingXmlScanner.h"
 #include "convert/excel/common/ZipPackage.h"
 
 #include <expat.h>
@@ -376,67 +376,9 @@ void parsePart(const ZipPackage& package, const std::string& part, ResolvingXmlH
 
 namespace {
 
-// Parses a part in UTF-8 for a ResolvingXmlHandler with the purpose-built scanner: several
-// times faster than expat on the large content parts of spreadsheet documents.
-class ResolvingScanner final : public XmlScanner {
-public:
-    ResolvingScanner(ByteSource& source, const std::string& part, ResolvingXmlHandler& handler)
-        : XmlScanner(source, part), m_handler(handler)
-    {
-    }
+} // namespace
 
-private:
-    uint32_t startElement(std::string_view local, const Binding* ns) override
-    {
-        // The handler takes values as C strings: copied, each ended by a null, into one
-        // buffer reused tag after tag.
-        m_values.clear();
-        m_resolved.clear();
-        m_offsets.clear();
-        for (const Attribute& attribute : attributes()) {
-            if (attribute.binding == kDeclaration)
-                continue;
-            const std::string_view value = decoded(attribute, m_scratch);
-            const std::string_view uri = attribute.binding >= 0 ? std::string_view(binding(attribute.binding).uri)
-                                                                : std::string_view();
-            m_resolved.push_back({{uri, attribute.local}, nullptr});
-            m_offsets.push_back(m_values.size());
-            m_values.append(value);
-            m_values.push_back('\0');
-        }
-        // The buffer no longer grows: the values' places are final.
-        for (size_t i = 0; i < m_resolved.size(); ++i)
-            m_resolved[i].value = m_values.data() + m_offsets[i];
-        m_handler.startElement({ns ? std::string_view(ns->uri) : std::string_view(), local}, m_resolved);
-        stopWhenDone();
-        return 0;
-    }
-    void endElement(std::string_view local, const Binding* ns, uint32_t) override
-    {
-        m_handler.endElement({ns ? std::string_view(ns->uri) : std::string_view(), local});
-        stopWhenDone();
-    }
-    [[nodiscard]] bool capturing() const override { return true; }
-    void characters(std::string_view text) override
-    {
-        m_handler.characters(text);
-        stopWhenDone();
-    }
-    void stopWhenDone()
-    {
-        if (m_handler.done())
-            stop();
-    }
-
-    ResolvingXmlHandler& m_handler;
-    std::vector<XmlAttribute> m_resolved;
-    std::string m_values;
-    std::vector<size_t> m_offsets; // of each value in m_values
-    std::string m_scratch;
-};
-
-// The expat parse for a ResolvingXmlHandler, for parts in encodings other than UTF-8.
-void parseWithExpat(ByteSource& reader, const std::string& part, ResolvingXmlHandler& handler)
+void parseXmlWithExpat(ByteSource& reader, const std::string& part, ResolvingXmlHandler& handler)
 {
     // Without expat's namespace processing: the resolver does it.
     const ParserPointer parser(XML_ParserCreate(nullptr));
@@ -454,15 +396,13 @@ void parseWithExpat(ByteSource& reader, const std::string& part, ResolvingXmlHan
     feed(parser.get(), reader, state);
 }
 
-} // namespace
-
 void parseXml(ByteSource& reader, const std::string& part, ResolvingXmlHandler& handler)
 {
-    ResolvingScanner scanner(reader, part, handler);
+    ResolvingXmlScanner scanner(reader, part, handler);
     if (scanner.run())
         return;
     ReplaySource replay(scanner.buffered(), reader);
-    parseWithExpat(replay, part, handler);
+    parseXmlWithExpat(replay, part, handler);
 }
 
 } // namespace sw::excel::common

@@ -90,8 +90,12 @@ void parsePart(const ZipPackage& package, const std::string& part, XmlHandler& h
 void parseXml(ByteSource& source, const std::string& part, XmlHandler& handler);
 
 // The same for a ResolvingXmlHandler, with the same errors; a prefix that no declaration in
-// scope binds is "unbound prefix", as expat words it.
+// scope binds is "unbound prefix", as expat words it. A part in UTF-8 is read by the
+// purpose-built scanner (ResolvingXmlScanner), one in another encoding by expat.
 void parsePart(const ZipPackage& package, const std::string& part, ResolvingXmlHandler& handler);
 void parseXml(ByteSource& source, const std::string& part, ResolvingXmlHandler& handler);
+// The same through expat alone, as parseXml does for parts in encodings other than UTF-8;
+// tests compare the scanner with it.
+void parseXmlWithExpat(ByteSource& source, const std::string& part, ResolvingXmlHandler& handler);
 
 } // namespace sw::excel::common

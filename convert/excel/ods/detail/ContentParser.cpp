@@ -3,6 +3,7 @@
 #include "convert/excel/Cell.h"
 #include "convert/excel/Range.h"
 #include "convert/excel/common/ReadAhead.h"
+#include "convert/excel/common/ResolvingXmlScanner.h"
 #include "convert/excel/common/XmlStream.h"
 #include "convert/excel/common/ZipPackage.h"
 #include "convert/excel/ods/detail/CellFormats.h"
@@ -11,13 +12,16 @@
 #include "convert/excel/ods/detail/Values.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <optional>
 
 namespace sw::ods::detail {
 namespace {
 
+using excel::common::ByteSource;
 using excel::common::FileError;
 using excel::common::XmlAttribute;
 using excel::common::XmlAttributes;
@@ -54,10 +58,11 @@ bool isWhiteSpace(char c)
 // reused cell after cell, so reading a cell allocates nothing once the buffers have grown.
 class KeptValue {
 public:
-    void keep(const char* value)
+    void keep(std::optional<std::string_view> value)
     {
-        m_text.assign(value);
-        m_present = true;
+        m_present = value.has_value();
+        if (m_present)
+            m_text.assign(*value);
     }
     void clear() { m_present = false; }
     [[nodiscard]] explicit operator bool() const { return m_present; }
@@ -94,6 +99,52 @@ struct ColumnFormat {
 // What a cell element of a row is: a cell of its own, or one a merged area covers.
 enum class CellElement { Cell, Covered };
 
+// The attributes of a cell's start tag that reading it depends on, as written (decoded).
+struct CellTag {
+    std::optional<std::string_view> valueType;    // office:value-type
+    std::optional<std::string_view> calcextType;  // calcext:value-type
+    std::optional<std::string_view> value;        // office:value
+    std::optional<std::string_view> dateValue;    // office:date-value
+    std::optional<std::string_view> timeValue;    // office:time-value
+    std::optional<std::string_view> booleanValue; // office:boolean-value
+    std::optional<std::string_view> stringValue;  // office:string-value
+    std::optional<std::string_view> style;        // table:style-name
+    std::optional<std::string_view> repeat;       // table:number-columns-repeated
+    std::optional<std::string_view> columnsSpanned;
+    std::optional<std::string_view> rowsSpanned;
+
+    // The slot of attribute `local` of the office, table or calcext namespace; null for one
+    // a cell is not read by.
+    std::optional<std::string_view>* officeSlot(std::string_view local)
+    {
+        return local == "value-type"      ? &valueType
+               : local == "value"         ? &value
+               : local == "date-value"    ? &dateValue
+               : local == "time-value"    ? &timeValue
+               : local == "boolean-value" ? &booleanValue
+               : local == "string-value"  ? &stringValue
+                                          : nullptr;
+    }
+    std::optional<std::string_view>* tableSlot(std::string_view local)
+    {
+        return local == "style-name"                ? &style
+               : local == "number-columns-repeated" ? &repeat
+               : local == "number-columns-spanned"  ? &columnsSpanned
+               : local == "number-rows-spanned"     ? &rowsSpanned
+                                                    : nullptr;
+    }
+    std::optional<std::string_view>* calcextSlot(std::string_view local)
+    {
+        return local == "value-type" ? &calcextType : nullptr;
+    }
+};
+
+// The value of an attribute looked up in a list, none when absent.
+std::optional<std::string_view> present(const char* value)
+{
+    return value ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
 class ContentHandler final : public excel::common::ResolvingXmlHandler {
 public:
     // `styles` is null when only the body kind is wanted.
@@ -114,9 +165,9 @@ public:
             if (name.is(kTableNs, "table-row"))
                 startRow(attributes);
             else if (name.is(kTableNs, "table-cell"))
-                startCell(attributes, CellElement::Cell);
+                startCell(cellTagOf(attributes), CellElement::Cell);
             else if (name.is(kTableNs, "covered-table-cell"))
-                startCell(attributes, CellElement::Covered);
+                startCell(cellTagOf(attributes), CellElement::Covered);
             else if (name.is(kTableNs, "table-column"))
                 startColumn(attributes);
         } else if (m_depth == 2 && m_styles && name.is(kOfficeNs, "automatic-styles")) {
@@ -186,6 +237,15 @@ public:
 
     Content take() { return std::move(m_content); }
 
+    // True where the start of a cell element would start a cell: in a table, outside cells.
+    [[nodiscard]] bool readsCells() const { return m_table && m_cellDepth == 0 && m_stylesDepth == 0; }
+    // The start of a cell element whose tag the scanner read itself (where readsCells()).
+    void startCellTag(const CellTag& tag, CellElement element)
+    {
+        ++m_depth;
+        startCell(tag, element);
+    }
+
 private:
     [[nodiscard]] std::string where() const
     {
@@ -196,11 +256,11 @@ private:
 
     // A positive integer such as table:number-rows-repeated, at most kCountLimit; 1 when absent,
     // none when it is no positive whole number.
-    static std::optional<int64_t> readRepeat(const char* text)
+    static std::optional<int64_t> readRepeat(std::optional<std::string_view> text)
     {
         if (!text)
             return 1;
-        const std::string_view view(text);
+        const std::string_view view = *text;
         uint64_t count = 0;
         const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), count);
         if (end != view.data() + view.size() || view.empty() ||
@@ -215,16 +275,16 @@ private:
     // The same, with an error naming the table for a count that is no positive whole number.
     int64_t repeatCount(XmlAttributes attributes, std::string_view local, const char* what)
     {
-        return repeatCount(attribute(attributes, kTableNs, local), local, what);
+        return repeatCount(present(attribute(attributes, kTableNs, local)), local, what);
     }
 
-    // The same for the value `text` of table:`local`, null when absent.
-    int64_t repeatCount(const char* text, std::string_view local, const char* what)
+    // The same for the value `text` of table:`local`, none when absent.
+    int64_t repeatCount(std::optional<std::string_view> text, std::string_view local, const char* what)
     {
         if (const auto count = readRepeat(text))
             return *count;
         throw FileError("table \"" + m_table->name + "\" has a " + what + " whose table:" + std::string(local) +
-                        " is \"" + std::string(text) + "\", not a positive whole number");
+                        " is \"" + std::string(*text) + "\", not a positive whole number");
     }
 
     void startTable(XmlAttributes attributes)
@@ -240,17 +300,18 @@ private:
     }
 
     // The code index of cells that name cell style `name`; of cells without one when null.
-    uint32_t formatOfStyle(const char* name)
+    uint32_t formatOfStyle(std::optional<std::string_view> name)
     {
-        return name ? m_styles->codeOfCellStyle(name) : m_styles->codeOfDefaultStyle();
+        return name ? m_styles->codeOfCellStyle(*name) : m_styles->codeOfDefaultStyle();
     }
 
     void startColumn(XmlAttributes attributes)
     {
         // Columns only lend their default styles: a damaged count is taken as one column.
-        const int64_t count = readRepeat(attribute(attributes, kTableNs, "number-columns-repeated")).value_or(1);
+        const int64_t count =
+            readRepeat(present(attribute(attributes, kTableNs, "number-columns-repeated"))).value_or(1);
         if (m_styles && m_nextColumn <= excel::kMaxColumns) {
-            const uint32_t format = formatOfStyle(attribute(attributes, kTableNs, "default-cell-style-name"));
+            const uint32_t format = formatOfStyle(present(attribute(attributes, kTableNs, "default-cell-style-name")));
             if (!m_columnFormats.empty() && m_columnFormats.back().format == format)
                 m_columnFormats.back().count += count; // one run per change of format
             else
@@ -280,63 +341,45 @@ private:
         m_rowDepth = 0;
     }
 
-    void startCell(XmlAttributes attributes, CellElement element)
+    // The attributes a cell is read by, in one pass over its tag's: a cell has many, and
+    // looking each name up in the list would split every attribute name again for each.
+    static CellTag cellTagOf(XmlAttributes attributes)
     {
-        // One pass over the attributes: a cell has many, and looking each name up in the list
-        // would split every attribute name again for each.
-        const char* repeat = nullptr;
-        const char* columnsSpanned = nullptr;
-        const char* rowsSpanned = nullptr;
-        const char* style = nullptr;
-        m_cell.valueType.clear();
-        m_cell.calcextType.clear();
-        m_cell.value.clear();
-        m_cell.dateValue.clear();
-        m_cell.timeValue.clear();
-        m_cell.booleanValue.clear();
-        m_cell.stringValue.clear();
-        m_cell.format.reset();
+        CellTag tag;
         for (const XmlAttribute& cellAttribute : attributes) {
             const XmlName& name = cellAttribute.name;
-            const char* value = cellAttribute.value;
-            if (name.uri == kOffice) {
-                if (name.local == "value-type")
-                    m_cell.valueType = value;
-                else if (name.local == "value")
-                    m_cell.value.keep(value);
-                else if (name.local == "date-value")
-                    m_cell.dateValue.keep(value);
-                else if (name.local == "time-value")
-                    m_cell.timeValue.keep(value);
-                else if (name.local == "boolean-value")
-                    m_cell.booleanValue.keep(value);
-                else if (name.local == "string-value")
-                    m_cell.stringValue.keep(value);
-            } else if (name.uri == kTable) {
-                if (name.local == "style-name")
-                    style = value;
-                else if (name.local == "number-columns-repeated")
-                    repeat = value;
-                else if (name.local == "number-columns-spanned")
-                    columnsSpanned = value;
-                else if (name.local == "number-rows-spanned")
-                    rowsSpanned = value;
-            } else if (name.uri == kCalcExt && name.local == "value-type") {
-                m_cell.calcextType = value;
-            }
+            std::optional<std::string_view>* slot = name.uri == kOffice  ? tag.officeSlot(name.local)
+                                                    : name.uri == kTable   ? tag.tableSlot(name.local)
+                                                    : name.uri == kCalcExt ? tag.calcextSlot(name.local)
+                                                                           : nullptr;
+            if (slot)
+                *slot = cellAttribute.value;
         }
-        m_cell.repeat = repeatCount(repeat, "number-columns-repeated", "cell");
+        return tag;
+    }
+
+    void startCell(const CellTag& tag, CellElement element)
+    {
+        m_cell.valueType.assign(tag.valueType.value_or(std::string_view()));
+        m_cell.calcextType.assign(tag.calcextType.value_or(std::string_view()));
+        m_cell.value.keep(tag.value);
+        m_cell.dateValue.keep(tag.dateValue);
+        m_cell.timeValue.keep(tag.timeValue);
+        m_cell.booleanValue.keep(tag.booleanValue);
+        m_cell.stringValue.keep(tag.stringValue);
+        m_cell.format.reset();
+        m_cell.repeat = repeatCount(tag.repeat, "number-columns-repeated", "cell");
         m_cell.columnsSpanned = 1;
         m_cell.rowsSpanned = 1;
         if (element == CellElement::Cell) {
             // The top-left cell of a merged area says its size; the cells it covers follow as
             // table:covered-table-cell (OpenDocument v1.2 part 1, 9.1). A span that is no
             // positive whole number merges nothing, as though it were absent.
-            m_cell.columnsSpanned = readRepeat(columnsSpanned).value_or(1);
-            m_cell.rowsSpanned = readRepeat(rowsSpanned).value_or(1);
+            m_cell.columnsSpanned = readRepeat(tag.columnsSpanned).value_or(1);
+            m_cell.rowsSpanned = readRepeat(tag.rowsSpanned).value_or(1);
         }
-        if (style && m_styles)
-            m_cell.format = formatOfStyle(style);
+        if (tag.style && m_styles)
+            m_cell.format = formatOfStyle(tag.style);
         m_cellDepth = m_depth;
         m_text.clear();
         m_paragraphs = 0;
@@ -627,18 +670,312 @@ private:
     excel::common::ExpatAttributeList m_styleAttributes; // for m_styles
 };
 
+
+// The namespaces a cell's tag is read by, as the scanner keeps them.
+enum NamespaceKind : uint8_t { kOtherKind, kOfficeKind, kTableKind, kTextKind, kCalcExtKind };
+
+// Bytes of the names of the usual cell form: ASCII letters, digits, '_', '-', '.' and ':'.
+constexpr std::array<bool, 256> kAsciiNameChar = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                        c == '_' || c == '-' || c == '.' || c == ':';
+    return table;
+}();
+
+// Bytes of the attribute values of the usual cell form: printable ASCII without markup,
+// references or quotes.
+constexpr std::array<bool, 256> kPlainValue = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x7f; ++c)
+        table[static_cast<size_t>(c)] = c != '<' && c != '&' && c != '"' && c != '\'';
+    return table;
+}();
+
+// The five predefined entities, as a cell's text holds them: "&amp;" and the like.
+constexpr std::pair<std::string_view, char> kEntities[] = {
+    {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+
+bool startsWith(const char* p, const char* end, std::string_view prefix)
+{
+    return static_cast<size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
+}
+
+// Reads content.xml for a ContentHandler. Nearly every cell of a table has one form: a
+// table:table-cell tag of plain attributes, and either nothing or one text:p of plain text;
+// such a cell is taken whole, and every other form, and every fault, left to the general path.
+class ContentScanner final : public excel::common::ResolvingXmlScanner {
+public:
+    ContentScanner(ByteSource& source, const std::string& part, ContentHandler& handler)
+        : ResolvingXmlScanner(source, part, handler), m_handler(handler)
+    {
+    }
+
+private:
+    // A cell holds at most this many attributes to be taken whole.
+    static constexpr size_t kMaxAttributes = 12;
+
+    struct TagAttribute {
+        std::string_view name;  // qualified
+        std::string_view local; // without prefix
+        const Binding* ns;      // null when without prefix
+    };
+
+    [[nodiscard]] uint8_t namespaceKind(std::string_view uri) const override
+    {
+        return uri == kOffice ? kOfficeKind
+               : uri == kTable ? kTableKind
+               : uri == kTextNs ? kTextKind
+               : uri == kCalcExt ? kCalcExtKind
+                                 : kOtherKind;
+    }
+
+    // The qualified name at `p` of ASCII name bytes and at most one colon, split at it; the end
+    // of it, or null when it is of another form or the buffer ends inside it.
+    const char* qualifiedName(const char* p, const char* end, std::string_view& name, std::string_view& prefix,
+                              std::string_view& local) const
+    {
+        const char* const start = p;
+        const char* colon = nullptr;
+        while (p < end && kAsciiNameChar[static_cast<unsigned char>(*p)]) {
+            if (*p == ':') {
+                if (colon)
+                    return nullptr;
+                colon = p;
+            }
+            ++p;
+        }
+        if (p == end || p == start || !((*start >= 'a' && *start <= 'z') || (*start >= 'A' && *start <= 'Z') || *start == '_'))
+            return nullptr;
+        name = {start, static_cast<size_t>(p - start)};
+        if (!colon) {
+            prefix = {};
+            local = name;
+        } else {
+            prefix = {start, static_cast<size_t>(colon - start)};
+            local = {colon + 1, static_cast<size_t>(p - colon - 1)};
+            if (prefix.empty() || local.empty())
+                return nullptr;
+        }
+        return p;
+    }
+
+    // The end of "</name>" at `p`, or null when something else is there.
+    static const char* endTagOf(const char* p, const char* end, std::string_view name)
+    {
+        if (end - p < static_cast<ptrdiff_t>(name.size() + 3) || p[0] != '<' || p[1] != '/' ||
+            std::memcmp(p + 2, name.data(), name.size()) != 0 || p[2 + name.size()] != '>')
+            return nullptr;
+        return p + name.size() + 3;
+    }
+
+    // The end of a paragraph's text of plain ASCII, UTF-8 and the predefined entities at `p`
+    // (at its '<'), setting `references` when it holds entities; null for any other form, or
+    // when the buffer ends inside it.
+    static const char* plainTextEnd(const char* p, const char* end, bool& references)
+    {
+        while (p < end) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (excel::common::kPlainXmlText[c]) {
+                ++p;
+            } else if (c == '<') {
+                return p;
+            } else if (c == '&') {
+                const auto entity = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                                 [&](const auto& e) { return startsWith(p, end, e.first); });
+                if (entity == std::end(kEntities))
+                    return nullptr;
+                references = true;
+                p += entity->first.size();
+            } else if (c >= 0x80) {
+                const char* next = utf8SequenceEnd(p, end);
+                if (next == nullptr || next == p)
+                    return nullptr;
+                p = next;
+            } else {
+                return nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    bool fastElement() override
+    {
+        if (!m_handler.readsCells())
+            return false;
+        const char* p = position() + 1;
+        const char* const end = bufferEnd();
+        std::string_view cellName;
+        std::string_view prefix;
+        std::string_view local;
+        p = qualifiedName(p, end, cellName, prefix, local);
+        if (!p || prefix.empty())
+            return false;
+        const CellElement element = local == "table-cell"           ? CellElement::Cell
+                                    : local == "covered-table-cell" ? CellElement::Covered
+                                                                    : static_cast<CellElement>(-1);
+        if (element != CellElement::Cell && element != CellElement::Covered)
+            return false;
+        const Binding* cellNs = boundTo(prefix);
+        if (!cellNs || cellNs->kind != kTableKind)
+            return false;
+
+        CellTag tag;
+        std::array<TagAttribute, kMaxAttributes> seen;
+        size_t count = 0;
+        while (p < end && *p == ' ') {
+            do
+                ++p;
+            while (p < end && *p == ' ');
+            if (p == end || *p == '>' || *p == '/')
+                break;
+            TagAttribute attribute{};
+            std::string_view attributePrefix;
+            p = qualifiedName(p, end, attribute.name, attributePrefix, attribute.local);
+            if (!p || end - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\'') || count == kMaxAttributes ||
+                attributePrefix == "xmlns" || attribute.name == "xmlns")
+                return false;
+            const char quote = p[1];
+            const char* const value = p + 2;
+            p = value;
+            while (p < end && kPlainValue[static_cast<unsigned char>(*p)])
+                ++p;
+            if (p == end || *p != quote)
+                return false;
+            if (!attributePrefix.empty()) {
+                attribute.ns = boundTo(attributePrefix);
+                if (!attribute.ns)
+                    return false;
+            }
+            for (size_t i = 0; i < count; ++i) {
+                const TagAttribute& other = seen[i];
+                if (other.name == attribute.name ||
+                    (attribute.ns && other.ns && other.local == attribute.local && other.ns->uri == attribute.ns->uri))
+                    return false; // a duplicate: the general path reports it
+            }
+            seen[count++] = attribute;
+            if (attribute.ns) {
+                std::optional<std::string_view>* slot = attribute.ns->kind == kOfficeKind ? tag.officeSlot(attribute.local)
+                                                        : attribute.ns->kind == kTableKind ? tag.tableSlot(attribute.local)
+                                                        : attribute.ns->kind == kCalcExtKind
+                                                            ? tag.calcextSlot(attribute.local)
+                                                            : nullptr;
+                if (slot)
+                    *slot = std::string_view(value, static_cast<size_t>(p - value));
+            }
+            ++p;
+        }
+        if (end - p < 2)
+            return false;
+        bool empty = false;
+        if (p[0] == '/' && p[1] == '>') {
+            p += 2;
+            empty = true;
+        } else if (p[0] == '>') {
+            ++p;
+        } else {
+            return false;
+        }
+
+        // Nothing, or one paragraph without attributes, then the cell's end tag.
+        std::string_view paragraphName;
+        const char* text = nullptr;
+        const char* textEnd = nullptr;
+        bool references = false;
+        if (!empty) {
+            if (const char* after = endTagOf(p, end, cellName)) {
+                p = after;
+            } else {
+                if (end - p < 2 || p[0] != '<')
+                    return false;
+                std::string_view paragraphPrefix;
+                std::string_view paragraphLocal;
+                p = qualifiedName(p + 1, end, paragraphName, paragraphPrefix, paragraphLocal);
+                if (!p || *p != '>' || paragraphLocal != "p" || paragraphPrefix.empty())
+                    return false;
+                const Binding* paragraphNs = boundTo(paragraphPrefix);
+                if (!paragraphNs || paragraphNs->kind != kTextKind)
+                    return false;
+                text = p + 1;
+                textEnd = plainTextEnd(text, end, references);
+                if (!textEnd)
+                    return false;
+                p = endTagOf(textEnd, end, paragraphName);
+                if (p)
+                    p = endTagOf(p, end, cellName);
+                if (!p)
+                    return false;
+            }
+        }
+
+        // The same events as the general path's, the cell's start digested.
+        advanceTo(p);
+        m_handler.startCellTag(tag, element);
+        if (text) {
+            const XmlName paragraph{kTextNs, "p"};
+            m_handler.startElement(paragraph, {});
+            if (textEnd > text)
+                m_handler.characters(references ? decodedText(text, textEnd)
+                                                : std::string_view(text, static_cast<size_t>(textEnd - text)));
+            m_handler.endElement(paragraph);
+        }
+        m_handler.endElement({kTableNs, local});
+        stopWhenDone();
+        return true;
+    }
+
+    // Text with its predefined entities replaced (plainTextEnd found them all well formed).
+    std::string_view decodedText(const char* p, const char* end)
+    {
+        m_text.clear();
+        while (p < end) {
+            const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(end - p)));
+            if (!amp) {
+                m_text.append(p, end);
+                break;
+            }
+            m_text.append(p, amp);
+            const auto entity = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                             [&](const auto& e) { return startsWith(amp, end, e.first); });
+            m_text += entity->second;
+            p = amp + entity->first.size();
+        }
+        return m_text;
+    }
+
+    ContentHandler& m_handler;
+    std::string m_text;
+};
+
 } // namespace
+
+Content readContentXml(ByteSource& source, const std::string& part, StringPool& texts,
+                       const excel::TextRenderer& renderer, StyleSheet& styles, CellFormats& formats, ContentXml reader)
+{
+    ContentHandler handler(texts, renderer, &styles, &formats);
+    if (reader == ContentXml::Expat) {
+        excel::common::parseXmlWithExpat(source, part, handler);
+        return handler.take();
+    }
+    ContentScanner scanner(source, part, handler);
+    if (!scanner.run()) {
+        // Not UTF-8: expat knows the other encodings.
+        excel::common::ReplaySource replay(scanner.buffered(), source);
+        excel::common::parseXmlWithExpat(replay, part, handler);
+    }
+    return handler.take();
+}
 
 Content readContent(const excel::common::ZipPackage& package, StringPool& texts,
                     const excel::TextRenderer& renderer, StyleSheet& styles, CellFormats& formats)
 {
-    ContentHandler handler(texts, renderer, &styles, &formats);
     const std::string part = kContentPart;
     excel::common::ZipPackage::Reader reader(package, part);
-    excel::common::readPossiblyAhead(reader, reader.declaredSize(), [&](excel::common::ByteSource& bytes) {
-        excel::common::parseXml(bytes, part, handler);
+    Content content;
+    excel::common::readPossiblyAhead(reader, reader.declaredSize(), [&](ByteSource& bytes) {
+        content = readContentXml(bytes, part, texts, renderer, styles, formats);
     });
-    return handler.take();
+    return content;
 }
 
 BodyKind readBodyKind(const excel::common::ZipPackage& package)

@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace sw::excel::common {
+class ByteSource;
 class ZipPackage;
-}
+} // namespace sw::excel::common
 
 namespace sw::ods::detail {
 
@@ -42,6 +43,16 @@ struct Content {
 [[nodiscard]] Content readContent(const excel::common::ZipPackage& package, StringPool& texts,
                                   const excel::TextRenderer& renderer, StyleSheet& styles,
                                   CellFormats& formats);
+
+// How content.xml is parsed: by the purpose-built scanner, which takes the usual form of a
+// cell in one go (and hands a part in another encoding to expat), or by expat alone, which
+// tests compare it with.
+enum class ContentXml { Scanner, Expat };
+
+// readContent for the bytes of content.xml from `source`; `part` names them in errors.
+[[nodiscard]] Content readContentXml(excel::common::ByteSource& source, const std::string& part, StringPool& texts,
+                                     const excel::TextRenderer& renderer, StyleSheet& styles, CellFormats& formats,
+                                     ContentXml reader = ContentXml::Scanner);
 
 // Reads only as far as the first child of office:body.
 [[nodiscard]] BodyKind readBodyKind(const excel::common::ZipPackage& package);
