@@ -577,15 +577,10 @@ int32_t XmlScanner::resolve(std::string_view prefix, const char* at)
     return found;
 }
 
-const XmlScanner::Binding* XmlScanner::boundTo(std::string_view prefix)
+const XmlScanner::Binding* XmlScanner::boundToUncached(std::string_view prefix)
 {
-    for (size_t i = 0; i < m_cached; ++i) {
-        const CachedPrefix& entry = m_cache[i];
-        if (entry.size == prefix.size() && sameName({entry.prefix.data(), entry.size}, prefix))
-            return entry.binding == kNoNamespace ? nullptr : &binding(entry.binding);
-    }
-    const auto scope = m_scopes.find(prefix);
-    if (scope == m_scopes.end() || prefix.empty())
+    // resolve() fails only for a prefix no declaration binds, which is answered here first.
+    if (prefix.empty() || !m_scopes.contains(prefix))
         return nullptr;
     return &binding(resolve(prefix, nullptr));
 }

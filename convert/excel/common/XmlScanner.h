@@ -8,6 +8,7 @@
 
 #include "convert/excel/common/ByteSource.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -115,7 +116,15 @@ protected:
 
     // The namespace `prefix` (not empty) is bound to here, null when none: for fast paths,
     // which leave an unbound prefix to the general path to report.
-    [[nodiscard]] const Binding* boundTo(std::string_view prefix);
+    [[nodiscard]] const Binding* boundTo(std::string_view prefix)
+    {
+        for (size_t i = 0; i < m_cached; ++i) {
+            const CachedPrefix& entry = m_cache[i];
+            if (entry.size == prefix.size() && std::equal(prefix.begin(), prefix.end(), entry.prefix.begin()))
+                return entry.binding == kNoNamespace ? nullptr : &binding(entry.binding);
+        }
+        return boundToUncached(prefix);
+    }
     // The end of the multi-byte UTF-8 sequence at `at`: null when `end` cuts it, `at` itself
     // when it is malformed (overlong, a surrogate, U+FFFE, U+FFFF or past U+10FFFF).
     [[nodiscard]] static const char* utf8SequenceEnd(const char* at, const char* end);
@@ -164,6 +173,7 @@ private:
     // The binding of `prefix` (empty: the default namespace), kNoNamespace when an element
     // without prefix has no default namespace; fails for a prefix nothing binds.
     [[nodiscard]] int32_t resolve(std::string_view prefix, const char* at);
+    [[nodiscard]] const Binding* boundToUncached(std::string_view prefix);
     void popBindings(size_t keep);
 
     ByteSource& m_source;

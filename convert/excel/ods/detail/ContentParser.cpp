@@ -54,51 +54,6 @@ bool isWhiteSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// An attribute value kept past its start tag, as expat's are gone after it. Its buffer is
-// reused cell after cell, so reading a cell allocates nothing once the buffers have grown.
-class KeptValue {
-public:
-    void keep(std::optional<std::string_view> value)
-    {
-        m_present = value.has_value();
-        if (m_present)
-            m_text.assign(*value);
-    }
-    void clear() { m_present = false; }
-    [[nodiscard]] explicit operator bool() const { return m_present; }
-    [[nodiscard]] const std::string& operator*() const { return m_text; }
-
-private:
-    std::string m_text;
-    bool m_present = false;
-};
-
-// The attributes of a cell, copied as expat's are gone after the start tag.
-struct CellAttributes {
-    int64_t repeat = 1;
-    int64_t columnsSpanned = 1; // table:number-columns-spanned of a table:table-cell
-    int64_t rowsSpanned = 1;    // table:number-rows-spanned
-    std::string valueType;   // office:value-type
-    std::string calcextType; // calcext:value-type
-    KeptValue value;
-    KeptValue dateValue;
-    KeptValue timeValue;
-    KeptValue booleanValue;
-    KeptValue stringValue;
-    std::optional<uint32_t> format; // the code index of its own table:style-name
-};
-
-// Columns whose cells without a style of their own show numbers by one code
-// (table:default-cell-style-name of table:table-column).
-struct ColumnFormat {
-    int64_t first;
-    int64_t count;
-    uint32_t format;
-};
-
-// What a cell element of a row is: a cell of its own, or one a merged area covers.
-enum class CellElement { Cell, Covered };
-
 // The attributes of a cell's start tag that reading it depends on, as written (decoded).
 struct CellTag {
     std::optional<std::string_view> valueType;    // office:value-type
@@ -137,7 +92,35 @@ struct CellTag {
     {
         return local == "value-type" ? &calcextType : nullptr;
     }
+    // The values read after the start tag, at the cell's end.
+    std::array<std::optional<std::string_view>*, 7> valueSlots()
+    {
+        return {&valueType, &calcextType, &value, &dateValue, &timeValue, &booleanValue, &stringValue};
+    }
 };
+
+// The cell being read: its tag's attributes and what they say.
+struct CellAttributes {
+    int64_t repeat = 1;
+    int64_t columnsSpanned = 1; // table:number-columns-spanned of a table:table-cell
+    int64_t rowsSpanned = 1;    // table:number-rows-spanned
+    // The tag's values: views into the scanner's buffer for a cell it took whole (alive
+    // until the cell's end), else into `values`.
+    CellTag tag;
+    std::string values;             // copies of the tag's values, reused cell after cell
+    std::optional<uint32_t> format; // the code index of its own table:style-name
+};
+
+// Columns whose cells without a style of their own show numbers by one code
+// (table:default-cell-style-name of table:table-column).
+struct ColumnFormat {
+    int64_t first;
+    int64_t count;
+    uint32_t format;
+};
+
+// What a cell element of a row is: a cell of its own, or one a merged area covers.
+enum class CellElement { Cell, Covered };
 
 // The value of an attribute looked up in a list, none when absent.
 std::optional<std::string_view> present(const char* value)
@@ -165,9 +148,9 @@ public:
             if (name.is(kTableNs, "table-row"))
                 startRow(attributes);
             else if (name.is(kTableNs, "table-cell"))
-                startCell(cellTagOf(attributes), CellElement::Cell);
+                startCell(keptValues(cellTagOf(attributes)), CellElement::Cell);
             else if (name.is(kTableNs, "covered-table-cell"))
-                startCell(cellTagOf(attributes), CellElement::Covered);
+                startCell(keptValues(cellTagOf(attributes)), CellElement::Covered);
             else if (name.is(kTableNs, "table-column"))
                 startColumn(attributes);
         } else if (m_depth == 2 && m_styles && name.is(kOfficeNs, "automatic-styles")) {
@@ -239,7 +222,8 @@ public:
 
     // True where the start of a cell element would start a cell: in a table, outside cells.
     [[nodiscard]] bool readsCells() const { return m_table && m_cellDepth == 0 && m_stylesDepth == 0; }
-    // The start of a cell element whose tag the scanner read itself (where readsCells()).
+    // The start of a cell element whose tag the scanner read itself (where readsCells()); the
+    // views of `tag` stay valid until the cell's end.
     void startCellTag(const CellTag& tag, CellElement element)
     {
         ++m_depth;
@@ -358,15 +342,31 @@ private:
         return tag;
     }
 
+    // `tag` with the values read at the cell's end copied into m_cell.values, for a tag whose
+    // views end with its start tag.
+    CellTag keptValues(CellTag tag)
+    {
+        std::string& values = m_cell.values;
+        values.clear();
+        const auto slots = tag.valueSlots();
+        std::array<size_t, slots.size()> offsets{};
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (*slots[i]) {
+                offsets[i] = values.size();
+                values.append(**slots[i]);
+            }
+        }
+        // `values` no longer grows: the copies' places are final.
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (*slots[i])
+                *slots[i] = std::string_view(values).substr(offsets[i], (*slots[i])->size());
+        }
+        return tag;
+    }
+
     void startCell(const CellTag& tag, CellElement element)
     {
-        m_cell.valueType.assign(tag.valueType.value_or(std::string_view()));
-        m_cell.calcextType.assign(tag.calcextType.value_or(std::string_view()));
-        m_cell.value.keep(tag.value);
-        m_cell.dateValue.keep(tag.dateValue);
-        m_cell.timeValue.keep(tag.timeValue);
-        m_cell.booleanValue.keep(tag.booleanValue);
-        m_cell.stringValue.keep(tag.stringValue);
+        m_cell.tag = tag;
         m_cell.format.reset();
         m_cell.repeat = repeatCount(tag.repeat, "number-columns-repeated", "cell");
         m_cell.columnsSpanned = 1;
@@ -451,42 +451,44 @@ private:
         m_paragraphHasText = true;
     }
 
-    [[noreturn]] void badValue(const char* attributeName, const KeptValue& value) const
+    [[noreturn]] void badValue(const char* attributeName, std::optional<std::string_view> value) const
     {
-        throw FileError(where() + " has office:value-type \"" + m_cell.valueType + "\" but its office:" +
-                        attributeName + (value ? " \"" + *value + "\" does not fit it" : " is missing"));
+        throw FileError(where() + " has office:value-type \"" + std::string(m_cell.tag.valueType.value_or("")) +
+                        "\" but its office:" + attributeName +
+                        (value ? " \"" + std::string(*value) + "\" does not fit it" : " is missing"));
     }
 
     // The typed value of the cell just read; false when it has no content.
     bool readValue(StoredCell& cell)
     {
-        const std::string& type = m_cell.valueType;
-        if (m_cell.calcextType == "error") {
+        const CellTag& tag = m_cell.tag;
+        const std::string_view type = tag.valueType.value_or(std::string_view());
+        if (tag.calcextType == "error") {
             cell.kind = CellKind::Error;
         } else if (type == "float" || type == "percentage" || type == "currency") {
-            const auto number = m_cell.value ? parseNumber(*m_cell.value) : std::nullopt;
+            const auto number = tag.value ? parseNumber(*tag.value) : std::nullopt;
             if (!number)
-                badValue("value", m_cell.value);
+                badValue("value", tag.value);
             cell.kind = CellKind::Number;
             cell.number = *number;
         } else if (type == "date") {
-            const auto serial = m_cell.dateValue ? parseDate(*m_cell.dateValue) : std::nullopt;
+            const auto serial = tag.dateValue ? parseDate(*tag.dateValue) : std::nullopt;
             if (!serial)
-                badValue("date-value", m_cell.dateValue);
+                badValue("date-value", tag.dateValue);
             cell.kind = CellKind::Number;
             cell.number = *serial;
             cell.meaning = *serial == std::floor(*serial) ? NumberMeaning::Date : NumberMeaning::DateTime;
         } else if (type == "time") {
-            const auto days = m_cell.timeValue ? parseDuration(*m_cell.timeValue) : std::nullopt;
+            const auto days = tag.timeValue ? parseDuration(*tag.timeValue) : std::nullopt;
             if (!days)
-                badValue("time-value", m_cell.timeValue);
+                badValue("time-value", tag.timeValue);
             cell.kind = CellKind::Number;
             cell.number = *days;
             cell.meaning = NumberMeaning::Duration;
         } else if (type == "boolean") {
-            const auto value = m_cell.booleanValue ? parseBoolean(*m_cell.booleanValue) : std::nullopt;
+            const auto value = tag.booleanValue ? parseBoolean(*tag.booleanValue) : std::nullopt;
             if (!value)
-                badValue("boolean-value", m_cell.booleanValue);
+                badValue("boolean-value", tag.booleanValue);
             cell.kind = CellKind::Bool;
             cell.number = *value ? 1 : 0;
         } else if (type == "string") {
@@ -616,11 +618,12 @@ private:
     {
         const bool hasText = m_paragraphs > 0;
         if (cell.kind == CellKind::Text || cell.kind == CellKind::Error) {
-            const std::string& value = m_cell.stringValue && cell.kind == CellKind::Text ? *m_cell.stringValue : m_text;
+            const std::optional<std::string_view>& stringValue = m_cell.tag.stringValue;
+            const std::string_view value = stringValue && cell.kind == CellKind::Text ? *stringValue : m_text;
             cell.value = m_texts.add(value);
             cell.text = hasText && m_text != value ? m_texts.add(m_text) : cell.value;
-            if (!hasText && cell.kind == CellKind::Error && m_cell.stringValue)
-                cell.value = cell.text = m_texts.add(*m_cell.stringValue);
+            if (!hasText && cell.kind == CellKind::Error && stringValue)
+                cell.value = cell.text = m_texts.add(*stringValue);
             return;
         }
         if (showsRendered(cell)) {
@@ -848,9 +851,10 @@ private:
                     return false;
             }
             for (size_t i = 0; i < count; ++i) {
+                // One name twice, or one local name in one namespace through two prefixes.
                 const TagAttribute& other = seen[i];
-                if (other.name == attribute.name ||
-                    (attribute.ns && other.ns && other.local == attribute.local && other.ns->uri == attribute.ns->uri))
+                if (other.local.size() == attribute.local.size() && other.local == attribute.local &&
+                    (other.ns == attribute.ns || (attribute.ns && other.ns && other.ns->uri == attribute.ns->uri)))
                     return false; // a duplicate: the general path reports it
             }
             seen[count++] = attribute;
