@@ -27,6 +27,8 @@ public:
     //   formats.addStyle(formats.intern("0.00%"));   // style 0 shows percentages
     uint32_t intern(std::string_view code);
     [[nodiscard]] const std::string& code(uint32_t index) const { return m_codes[index]; }
+    // How many codes there are: indexes run below it.
+    [[nodiscard]] uint32_t size() const { return static_cast<uint32_t>(m_codes.size()); }
 
     void addStyle(uint32_t codeIndex) { m_styleCodes.push_back(codeIndex); }
     // The code index of cell style (XF) `style`; General for a style the workbook lacks.

@@ -57,18 +57,6 @@ const char* scanName(const char* p, const char* end)
     return p;
 }
 
-// Names are short: compare them without a call to memcmp.
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
-}
-
 // The line breaks in [p, end). Parts hold few, so memchr skips far between them.
 uint64_t lineBreaks(const char* p, const char* end)
 {
@@ -556,7 +544,7 @@ int32_t XmlScanner::resolve(std::string_view prefix, const char* at)
 {
     for (size_t i = 0; i < m_cached; ++i) {
         const CachedPrefix& entry = m_cache[i];
-        if (entry.size == prefix.size() && sameName({entry.prefix.data(), entry.size}, prefix))
+        if (entry.size == prefix.size() && sameXmlName({entry.prefix.data(), entry.size}, prefix))
             return entry.binding;
     }
     int32_t found = kNoNamespace;
@@ -638,14 +626,14 @@ void XmlScanner::popBindings(size_t keep)
 void XmlScanner::checkDuplicates(const char* tagStart, bool resolvedToo) const
 {
     const auto sameResolved = [this](const Attribute& a, const Attribute& b) {
-        return a.binding >= 0 && b.binding >= 0 && sameName(a.local, b.local) &&
+        return a.binding >= 0 && b.binding >= 0 && sameXmlName(a.local, b.local) &&
                (a.binding == b.binding || binding(a.binding).uri == binding(b.binding).uri);
     };
     const size_t count = m_attributes.size();
     if (count <= kPairwiseAttributes) {
         for (size_t i = 1; i < count; ++i) {
             for (size_t j = 0; j < i; ++j) {
-                if (sameName(m_attributes[j].name, m_attributes[i].name) ||
+                if (sameXmlName(m_attributes[j].name, m_attributes[i].name) ||
                     (resolvedToo && sameResolved(m_attributes[j], m_attributes[i])))
                     fail(kDuplicateAttribute, tagStart);
             }
@@ -757,7 +745,7 @@ bool XmlScanner::endTag()
         fail(m_rootClosed ? "junk after document element" : kInvalidToken, tagStart);
     const OpenElement open = m_open.back();
     const std::string_view openName = std::string_view(m_names).substr(open.nameStart, open.nameSize);
-    if (!sameName(name, openName))
+    if (!sameXmlName(name, openName))
         fail("mismatched tag", tagStart);
     m_pos = p + 1;
     endElement(name.substr(open.localStart), open.binding == kNoNamespace ? nullptr : &binding(open.binding),

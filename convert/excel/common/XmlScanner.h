@@ -8,7 +8,6 @@
 
 #include "convert/excel/common/ByteSource.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +24,19 @@ namespace sw::excel::common {
 [[nodiscard]] inline bool isXmlBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// True when names `a` and `b` are the same. Names are short: compared byte by byte, as a
+// call to memcmp costs more than the comparison on the hot paths of the scanners.
+[[nodiscard]] inline bool sameXmlName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 
 // Bytes that end a run of ordinary text: markup, references, the ]]> check, carriage
@@ -120,7 +132,7 @@ protected:
     {
         for (size_t i = 0; i < m_cached; ++i) {
             const CachedPrefix& entry = m_cache[i];
-            if (entry.size == prefix.size() && std::equal(prefix.begin(), prefix.end(), entry.prefix.begin()))
+            if (sameXmlName({entry.prefix.data(), entry.size}, prefix))
                 return entry.binding == kNoNamespace ? nullptr : &binding(entry.binding);
         }
         return boundToUncached(prefix);

@@ -34,15 +34,27 @@ bool CellFormats::rendersValue(const StoredCell& cell)
            inDateRange(cell.format, cell.number);
 }
 
-bool CellFormats::inDateRange(uint32_t format, double value)
+void CellFormats::prepareAll()
+{
+    for (uint32_t format = 0; format < m_codes.size(); ++format)
+        (void)kindOf(format);
+    m_codes.compileAll(m_renderer);
+}
+
+excel::FormatTraits::Kind CellFormats::kindOf(uint32_t format)
 {
     if (format >= m_kinds.size())
         m_kinds.resize(format + 1);
     auto& kind = m_kinds[format];
     if (!kind)
         kind = m_renderer.formatTraits(m_codes.code(format)).kind;
+    return *kind;
+}
+
+bool CellFormats::inDateRange(uint32_t format, double value)
+{
     using Kind = excel::FormatTraits::Kind;
-    switch (*kind) {
+    switch (kindOf(format)) {
     case Kind::Date:
     case Kind::DateTime:
         return value >= kFirstTrueSerial && value < kEndSerial;

@@ -37,11 +37,16 @@ public:
     // True when text() renders the cell's value through its code rather than giving its
     // stored text, which it then never reads.
     [[nodiscard]] bool rendersValue(const StoredCell& cell);
+    // Sets up at once what text() and rendersValue() would set up on first use, for every
+    // code; after that they only read, so that several threads may call them.
+    void prepareAll();
 
 private:
     // Whether the renderer's 1900 date system shows `value` under code `format` as the
     // calendar does.
     [[nodiscard]] bool inDateRange(uint32_t format, double value);
+    // What code `format` shows, asked of the renderer once.
+    [[nodiscard]] excel::FormatTraits::Kind kindOf(uint32_t format);
 
     excel::common::NumberFormats m_codes;
     const excel::TextRenderer& m_renderer;

@@ -54,6 +54,12 @@ bool isWhiteSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// True when `text` is `literal`, compared without a call to memcmp.
+template <size_t N> bool is(std::string_view text, const char (&literal)[N])
+{
+    return excel::common::sameXmlName(text, std::string_view(literal, N - 1));
+}
+
 // The attributes of a cell's start tag that reading it depends on, as written (decoded).
 struct CellTag {
     std::optional<std::string_view> valueType;    // office:value-type
@@ -72,25 +78,25 @@ struct CellTag {
     // a cell is not read by.
     std::optional<std::string_view>* officeSlot(std::string_view local)
     {
-        return local == "value-type"      ? &valueType
-               : local == "value"         ? &value
-               : local == "date-value"    ? &dateValue
-               : local == "time-value"    ? &timeValue
-               : local == "boolean-value" ? &booleanValue
-               : local == "string-value"  ? &stringValue
+        return is(local, "value-type")      ? &valueType
+               : is(local, "value")         ? &value
+               : is(local, "date-value")    ? &dateValue
+               : is(local, "time-value")    ? &timeValue
+               : is(local, "boolean-value") ? &booleanValue
+               : is(local, "string-value")  ? &stringValue
                                           : nullptr;
     }
     std::optional<std::string_view>* tableSlot(std::string_view local)
     {
-        return local == "style-name"                ? &style
-               : local == "number-columns-repeated" ? &repeat
-               : local == "number-columns-spanned"  ? &columnsSpanned
-               : local == "number-rows-spanned"     ? &rowsSpanned
+        return is(local, "style-name")                ? &style
+               : is(local, "number-columns-repeated") ? &repeat
+               : is(local, "number-columns-spanned")  ? &columnsSpanned
+               : is(local, "number-rows-spanned")     ? &rowsSpanned
                                                     : nullptr;
     }
     std::optional<std::string_view>* calcextSlot(std::string_view local)
     {
-        return local == "value-type" ? &calcextType : nullptr;
+        return is(local, "value-type") ? &calcextType : nullptr;
     }
     // The values read after the start tag, at the cell's end.
     std::array<std::optional<std::string_view>*, 7> valueSlots()
@@ -767,7 +773,7 @@ private:
     static const char* endTagOf(const char* p, const char* end, std::string_view name)
     {
         if (end - p < static_cast<ptrdiff_t>(name.size() + 3) || p[0] != '<' || p[1] != '/' ||
-            std::memcmp(p + 2, name.data(), name.size()) != 0 || p[2 + name.size()] != '>')
+            !excel::common::sameXmlName({p + 2, name.size()}, name) || p[2 + name.size()] != '>')
             return nullptr;
         return p + name.size() + 3;
     }
@@ -814,9 +820,9 @@ private:
         p = qualifiedName(p, end, cellName, prefix, local);
         if (!p || prefix.empty())
             return false;
-        const CellElement element = local == "table-cell"           ? CellElement::Cell
-                                    : local == "covered-table-cell" ? CellElement::Covered
-                                                                    : static_cast<CellElement>(-1);
+        const CellElement element = is(local, "table-cell")           ? CellElement::Cell
+                                    : is(local, "covered-table-cell") ? CellElement::Covered
+                                                                      : static_cast<CellElement>(-1);
         if (element != CellElement::Cell && element != CellElement::Covered)
             return false;
         const Binding* cellNs = boundTo(prefix);
@@ -836,7 +842,7 @@ private:
             std::string_view attributePrefix;
             p = qualifiedName(p, end, attribute.name, attributePrefix, attribute.local);
             if (!p || end - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\'') || count == kMaxAttributes ||
-                attributePrefix == "xmlns" || attribute.name == "xmlns")
+                is(attributePrefix, "xmlns") || is(attribute.name, "xmlns"))
                 return false;
             const char quote = p[1];
             const char* const value = p + 2;
@@ -853,7 +859,7 @@ private:
             for (size_t i = 0; i < count; ++i) {
                 // One name twice, or one local name in one namespace through two prefixes.
                 const TagAttribute& other = seen[i];
-                if (other.local.size() == attribute.local.size() && other.local == attribute.local &&
+                if (excel::common::sameXmlName(other.local, attribute.local) &&
                     (other.ns == attribute.ns || (attribute.ns && other.ns && other.ns->uri == attribute.ns->uri)))
                     return false; // a duplicate: the general path reports it
             }
@@ -895,7 +901,7 @@ private:
                 std::string_view paragraphPrefix;
                 std::string_view paragraphLocal;
                 p = qualifiedName(p + 1, end, paragraphName, paragraphPrefix, paragraphLocal);
-                if (!p || *p != '>' || paragraphLocal != "p" || paragraphPrefix.empty())
+                if (!p || *p != '>' || !is(paragraphLocal, "p") || paragraphPrefix.empty())
                     return false;
                 const Binding* paragraphNs = boundTo(paragraphPrefix);
                 if (!paragraphNs || paragraphNs->kind != kTextKind)

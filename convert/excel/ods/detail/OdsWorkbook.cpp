@@ -65,6 +65,14 @@ void OdsWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn
     }
 }
 
+bool OdsWorksheet::shareRowTexts() const
+{
+    // After this, rowTexts only reads the cells, the texts and the prepared formats, and the
+    // renderer keeps nothing of a call.
+    m_formats.prepareAll();
+    return true;
+}
+
 void OdsWorkbook::addWorksheet(std::string name, CellRuns cells, std::vector<excel::CellArea> merged)
 {
     addSheet(std::make_unique<OdsWorksheet>(*m_texts, *m_formats, std::move(name), std::move(cells),
