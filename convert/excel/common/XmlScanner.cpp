@@ -621,8 +621,8 @@ void XmlScanner::popBindings(size_t keep)
     m_defaultKind = -1;
 }
 
-// Fails for an attribute named twice: by its qualified name, or, when `resolvedToo`, through
-// two prefixes bound to one namespace.
+// Fails for an attribute named twice: by its qualified name, at its second naming, as expat
+// reports it; or, when `resolvedToo`, through two prefixes bound to one namespace, at the tag.
 void XmlScanner::checkDuplicates(const char* tagStart, bool resolvedToo) const
 {
     const auto sameResolved = [this](const Attribute& a, const Attribute& b) {
@@ -633,30 +633,38 @@ void XmlScanner::checkDuplicates(const char* tagStart, bool resolvedToo) const
     if (count <= kPairwiseAttributes) {
         for (size_t i = 1; i < count; ++i) {
             for (size_t j = 0; j < i; ++j) {
-                if (sameXmlName(m_attributes[j].name, m_attributes[i].name) ||
-                    (resolvedToo && sameResolved(m_attributes[j], m_attributes[i])))
+                if (sameXmlName(m_attributes[j].name, m_attributes[i].name))
+                    fail(kDuplicateAttribute, m_attributes[i].name.data());
+                if (resolvedToo && sameResolved(m_attributes[j], m_attributes[i]))
                     fail(kDuplicateAttribute, tagStart);
             }
         }
         return;
     }
     // Many attributes: sort their names, so that the check costs no more than the tag's size.
-    std::vector<std::pair<std::string_view, std::string_view>> names;
+    // Of several names given twice, the first second naming in the tag is reported.
+    std::vector<std::pair<std::string_view, size_t>> names;
     names.reserve(count);
-    for (const Attribute& attribute : m_attributes)
-        names.emplace_back(attribute.name, std::string_view());
-    for (int pass = 0; pass < (resolvedToo ? 2 : 1); ++pass) {
-        if (pass == 1) {
-            names.clear();
-            for (const Attribute& attribute : m_attributes) {
-                if (attribute.binding >= 0)
-                    names.emplace_back(attribute.local, binding(attribute.binding).uri);
-            }
-        }
-        std::sort(names.begin(), names.end());
-        if (std::adjacent_find(names.begin(), names.end()) != names.end())
-            fail(kDuplicateAttribute, tagStart);
+    for (size_t i = 0; i < count; ++i)
+        names.emplace_back(m_attributes[i].name, i);
+    std::sort(names.begin(), names.end());
+    size_t second = count;
+    for (size_t i = 1; i < names.size(); ++i) {
+        if (names[i].first == names[i - 1].first)
+            second = std::min(second, names[i].second);
     }
+    if (second < count)
+        fail(kDuplicateAttribute, m_attributes[second].name.data());
+    if (!resolvedToo)
+        return;
+    std::vector<std::pair<std::string_view, std::string_view>> resolved;
+    for (const Attribute& attribute : m_attributes) {
+        if (attribute.binding >= 0)
+            resolved.emplace_back(attribute.local, binding(attribute.binding).uri);
+    }
+    std::sort(resolved.begin(), resolved.end());
+    if (std::adjacent_find(resolved.begin(), resolved.end()) != resolved.end())
+        fail(kDuplicateAttribute, tagStart);
 }
 
 void XmlScanner::openElement(const char* tagStart, std::string_view name, bool empty)
