@@ -89,9 +89,10 @@ bool isDeclaration(std::string_view name)
 } // namespace
 
 XmlScanner::XmlScanner(ByteSource& source, const std::string& part)
-    : m_source(source), m_part(part), m_buffer(std::make_unique_for_overwrite<char[]>(kInitialBuffer)),
+    : m_source(source), m_part(part), m_buffer(std::make_unique_for_overwrite<char[]>(kInitialBuffer + 1)),
       m_capacity(kInitialBuffer), m_pos(m_buffer.get()), m_end(m_buffer.get())
 {
+    m_buffer[0] = '\0';
     // The xml prefix is bound without a declaration.
     m_bindings.push_back({"xml", std::string(kXmlNamespace), 0});
     m_scopes["xml"].push_back(0);
@@ -117,7 +118,7 @@ bool XmlScanner::refill()
     }
     if (keep > m_capacity / 2) {
         // One token fills half the buffer: grow, so that reading it again stays rare.
-        auto larger = std::make_unique_for_overwrite<char[]>(m_capacity * 2);
+        auto larger = std::make_unique_for_overwrite<char[]>(m_capacity * 2 + 1);
         std::memcpy(larger.get(), buffer, keep);
         m_buffer = std::move(larger);
         m_capacity *= 2;
@@ -139,6 +140,7 @@ bool XmlScanner::refill()
     }
     const bool added = end != m_end;
     m_end = end;
+    *end = '\0';
     return added;
 }
 

@@ -141,7 +141,8 @@ protected:
     // when it is malformed (overlong, a surrogate, U+FFFE, U+FFFF or past U+10FFFF).
     [[nodiscard]] static const char* utf8SequenceEnd(const char* at, const char* end);
 
-    // The unread bytes in the buffer, for fastElement.
+    // The unread bytes in the buffer, for fastElement. A null byte follows the last one, so
+    // that a fast path's scan stops at the end at a byte it takes for none of its own.
     [[nodiscard]] const char* position() const { return m_pos; }
     [[nodiscard]] const char* bufferEnd() const { return m_end; }
     void advanceTo(const char* p) { m_pos = p; }
@@ -191,7 +192,7 @@ private:
     ByteSource& m_source;
     const std::string& m_part;
 
-    std::unique_ptr<char[]> m_buffer;
+    std::unique_ptr<char[]> m_buffer; // m_capacity bytes and the null after the last one read
     size_t m_capacity = 0;
     const char* m_pos = nullptr;
     const char* m_end = nullptr;

@@ -724,10 +724,11 @@ private:
     // A cell holds at most this many attributes to be taken whole.
     static constexpr size_t kMaxAttributes = 12;
 
+    // An attribute of the tag so far, for the duplicate check; left uninitialised until set.
     struct TagAttribute {
-        std::string_view name;  // qualified
-        std::string_view local; // without prefix
-        const Binding* ns;      // null when without prefix
+        const char* local; // its name without prefix
+        size_t localSize;
+        const Binding* ns; // null when without prefix
     };
 
     [[nodiscard]] uint8_t namespaceKind(std::string_view uri) const override
@@ -746,7 +747,7 @@ private:
     {
         const char* const start = p;
         const char* colon = nullptr;
-        while (p < end && kAsciiNameChar[static_cast<unsigned char>(*p)]) {
+        while (kAsciiNameChar[static_cast<unsigned char>(*p)]) { // stops at the null past the end
             if (*p == ':') {
                 if (colon)
                     return nullptr;
@@ -783,9 +784,9 @@ private:
     // when the buffer ends inside it.
     static const char* plainTextEnd(const char* p, const char* end, bool& references)
     {
-        while (p < end) {
+        for (;;) {
             const auto c = static_cast<unsigned char>(*p);
-            if (excel::common::kPlainXmlText[c]) {
+            if (excel::common::kPlainXmlText[c]) { // not the null past the end
                 ++p;
             } else if (c == '<') {
                 return p;
@@ -802,10 +803,9 @@ private:
                     return nullptr;
                 p = next;
             } else {
-                return nullptr;
+                return nullptr; // a byte the general path reads, or the end of the buffer
             }
         }
-        return nullptr;
     }
 
     bool fastElement() override
@@ -830,24 +830,26 @@ private:
             return false;
 
         CellTag tag;
-        std::array<TagAttribute, kMaxAttributes> seen;
+        TagAttribute seen[kMaxAttributes];
         size_t count = 0;
-        while (p < end && *p == ' ') {
+        while (*p == ' ') { // the null past the end is no blank
             do
                 ++p;
-            while (p < end && *p == ' ');
+            while (*p == ' ');
             if (p == end || *p == '>' || *p == '/')
                 break;
-            TagAttribute attribute{};
+            std::string_view name;
             std::string_view attributePrefix;
-            p = qualifiedName(p, end, attribute.name, attributePrefix, attribute.local);
+            std::string_view attributeLocal;
+            p = qualifiedName(p, end, name, attributePrefix, attributeLocal);
             if (!p || end - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\'') || count == kMaxAttributes ||
-                is(attributePrefix, "xmlns") || is(attribute.name, "xmlns"))
+                is(attributePrefix, "xmlns") || is(name, "xmlns"))
                 return false;
+            TagAttribute attribute{attributeLocal.data(), attributeLocal.size(), nullptr};
             const char quote = p[1];
             const char* const value = p + 2;
             p = value;
-            while (p < end && kPlainValue[static_cast<unsigned char>(*p)])
+            while (kPlainValue[static_cast<unsigned char>(*p)]) // stops at the null past the end
                 ++p;
             if (p == end || *p != quote)
                 return false;
@@ -859,17 +861,17 @@ private:
             for (size_t i = 0; i < count; ++i) {
                 // One name twice, or one local name in one namespace through two prefixes.
                 const TagAttribute& other = seen[i];
-                if (excel::common::sameXmlName(other.local, attribute.local) &&
+                if (excel::common::sameXmlName({other.local, other.localSize}, attributeLocal) &&
                     (other.ns == attribute.ns || (attribute.ns && other.ns && other.ns->uri == attribute.ns->uri)))
                     return false; // a duplicate: the general path reports it
             }
             seen[count++] = attribute;
             if (attribute.ns) {
-                std::optional<std::string_view>* slot = attribute.ns->kind == kOfficeKind ? tag.officeSlot(attribute.local)
-                                                        : attribute.ns->kind == kTableKind ? tag.tableSlot(attribute.local)
-                                                        : attribute.ns->kind == kCalcExtKind
-                                                            ? tag.calcextSlot(attribute.local)
-                                                            : nullptr;
+                const uint8_t kind = attribute.ns->kind;
+                std::optional<std::string_view>* slot = kind == kOfficeKind    ? tag.officeSlot(attributeLocal)
+                                                        : kind == kTableKind   ? tag.tableSlot(attributeLocal)
+                                                        : kind == kCalcExtKind ? tag.calcextSlot(attributeLocal)
+                                                                               : nullptr;
                 if (slot)
                     *slot = std::string_view(value, static_cast<size_t>(p - value));
             }

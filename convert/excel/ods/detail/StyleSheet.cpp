@@ -1,5 +1,6 @@
 #include "convert/excel/ods/detail/StyleSheet.h"
 
+#include "convert/excel/common/XmlScanner.h"
 #include "convert/excel/common/ZipPackage.h"
 #include "convert/excel/ods/detail/Namespaces.h"
 
@@ -383,8 +384,10 @@ const StyleSheet::CellStyle* StyleSheet::cellStyle(std::string_view name) const
 
 uint32_t StyleSheet::codeOfCellStyle(std::string_view name)
 {
-    if (m_hasLast && name == m_lastName)
-        return m_lastCode;
+    for (size_t i = 0; i < m_recentUsed; ++i) {
+        if (excel::common::sameXmlName(m_recent[i].name, name))
+            return m_recent[i].code;
+    }
     uint32_t code = 0;
     if (const auto found = m_cellCodes.find(name); found != m_cellCodes.end()) {
         code = found->second;
@@ -392,9 +395,11 @@ uint32_t StyleSheet::codeOfCellStyle(std::string_view name)
         code = resolveCellStyle(name);
         m_cellCodes.emplace(name, code);
     }
-    m_lastName.assign(name);
-    m_lastCode = code;
-    m_hasLast = true;
+    RecentStyle& recent = m_recent[m_recentNext];
+    recent.name.assign(name);
+    recent.code = code;
+    m_recentNext = (m_recentNext + 1) % m_recent.size();
+    m_recentUsed = std::min(m_recentUsed + 1, m_recent.size());
     return code;
 }
 

@@ -94,9 +94,14 @@ private:
     NameMap<uint32_t> m_cellCodes;
     NameMap<uint32_t> m_dataCodes;
     std::optional<uint32_t> m_defaultCode;
-    std::string m_lastName;
-    uint32_t m_lastCode = 0;
-    bool m_hasLast = false;
+    // The styles asked for last: a row's cells name a few styles again and again.
+    struct RecentStyle {
+        std::string name;
+        uint32_t code = 0;
+    };
+    std::array<RecentStyle, 8> m_recent;
+    size_t m_recentUsed = 0; // entries of m_recent in use
+    size_t m_recentNext = 0; // the entry replaced next
 };
 
 // Reads the styles of styles.xml, where there is one. A damaged styles.xml only loses its
