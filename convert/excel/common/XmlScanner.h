@@ -217,7 +217,7 @@ private:
     };
     std::unordered_map<std::string, std::vector<int32_t>, Hash, std::equal_to<>> m_scopes;
     std::vector<Attribute> m_attributes;
-    mutable std::string m_scratch;
+    std::string m_scratch; // a declaration's decoded URI
     std::array<CachedPrefix, 8> m_cache{};
     size_t m_cached = 0; // entries of m_cache in use
     int m_defaultKind = -1; // kind of the default namespace, -1 until looked up again
