@@ -22,7 +22,8 @@ uint32_t ResolvingXmlScanner::startElement(std::string_view local, const Binding
             continue;
         const std::string_view value = decoded(attribute, m_scratch);
         m_resolved.push_back(
-            {{attribute.binding >= 0 ? uriOf(&binding(attribute.binding)) : std::string_view(), attribute.local},
+            {{attribute.binding >= 0 ? uriOf(&binding(attribute.binding)) : std::string_view(),
+              attribute.local},
              nullptr});
         m_offsets.push_back(m_values.size());
         m_values.append(value);

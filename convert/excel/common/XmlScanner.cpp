@@ -25,8 +25,9 @@ constexpr size_t kPairwiseAttributes = 16;
 constexpr std::array<bool, 256> kNameChar = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
-        table[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                        c == '_' || c == ':' || c == '-' || c == '.' || c >= 0x80;
+        table[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                        (c >= '0' && c <= '9') || c == '_' || c == ':' || c == '-' ||
+                                        c == '.' || c >= 0x80;
     return table;
 }();
 
@@ -83,7 +84,8 @@ bool couldBecome(const char* p, const char* end, std::string_view whole)
 // "xmlns" or "xmlns:p".
 bool isDeclaration(std::string_view name)
 {
-    return name.size() >= 5 && name[0] == 'x' && name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':');
+    return name.size() >= 5 && name[0] == 'x' && name.starts_with("xmlns") &&
+           (name.size() == 5 || name[5] == ':');
 }
 
 } // namespace
@@ -147,7 +149,8 @@ bool XmlScanner::refill()
 void XmlScanner::fail(const char* reason, const char* at) const
 {
     const uint64_t line = m_linesBefore + lineBreaks(m_buffer.get(), at) + 1;
-    throw FileError("part " + m_part + " is not well-formed XML (line " + std::to_string(line) + ": " + reason + ")");
+    throw FileError("part " + m_part + " is not well-formed XML (line " + std::to_string(line) + ": " +
+                    reason + ")");
 }
 
 bool XmlScanner::encodingIsUtf8()
@@ -579,7 +582,8 @@ uint8_t XmlScanner::defaultKind()
 {
     if (m_defaultKind < 0) {
         const auto scope = m_scopes.find(std::string_view());
-        m_defaultKind = scope == m_scopes.end() ? 0 : m_bindings[static_cast<size_t>(scope->second.back())].kind;
+        m_defaultKind =
+            scope == m_scopes.end() ? 0 : m_bindings[static_cast<size_t>(scope->second.back())].kind;
     }
     return static_cast<uint8_t>(m_defaultKind);
 }
@@ -588,7 +592,8 @@ uint8_t XmlScanner::defaultKind()
 void XmlScanner::declare(const Attribute& attribute, const char* at)
 {
     const std::string_view name = attribute.name;
-    const std::string_view prefix = name.size() > 5 ? name.substr(6) : std::string_view(); // "xmlns:p" or "xmlns"
+    const std::string_view prefix =
+        name.size() > 5 ? name.substr(6) : std::string_view(); // "xmlns:p" or "xmlns"
     const std::string_view uri = decoded(attribute, m_scratch);
     if (prefix == "xmlns")
         fail("reserved prefix (xmlns) must not be declared or undeclared", at);
@@ -599,7 +604,8 @@ void XmlScanner::declare(const Attribute& attribute, const char* at)
     if (!prefix.empty() && uri.empty())
         fail("must not undeclare prefix", at);
     const auto index = static_cast<int32_t>(m_bindings.size());
-    m_bindings.push_back({std::string(prefix), std::string(uri), uri.empty() ? uint8_t{0} : namespaceKind(uri)});
+    m_bindings.push_back(
+        {std::string(prefix), std::string(uri), uri.empty() ? uint8_t{0} : namespaceKind(uri)});
     auto scope = m_scopes.find(prefix);
     if (scope == m_scopes.end())
         scope = m_scopes.emplace(std::string(prefix), std::vector<int32_t>()).first;
@@ -699,7 +705,8 @@ void XmlScanner::openElement(const char* tagStart, std::string_view name, bool e
         local = qualified;
         if (qualified.size() < 2)
             return;
-        if (const auto* colon = static_cast<const char*>(std::memchr(qualified.data(), ':', qualified.size()))) {
+        if (const auto* colon =
+                static_cast<const char*>(std::memchr(qualified.data(), ':', qualified.size()))) {
             prefix = qualified.substr(0, static_cast<size_t>(colon - qualified.data()));
             local = qualified.substr(prefix.size() + 1);
             if (prefix.empty() || local.empty() || local.find(':') != std::string_view::npos)
@@ -732,8 +739,8 @@ void XmlScanner::openElement(const char* tagStart, std::string_view name, bool e
         return;
     }
     m_open.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()),
-                      static_cast<uint32_t>(name.size() - local.size()), static_cast<uint32_t>(bindingsBefore), ns,
-                      kept});
+                      static_cast<uint32_t>(name.size() - local.size()),
+                      static_cast<uint32_t>(bindingsBefore), ns, kept});
     m_names.append(name);
 }
 

@@ -115,7 +115,10 @@ protected:
     void stop() { m_stopped = true; }
 
     [[nodiscard]] std::span<const Attribute> attributes() const { return m_attributes; }
-    [[nodiscard]] const Binding& binding(int32_t index) const { return m_bindings[static_cast<size_t>(index)]; }
+    [[nodiscard]] const Binding& binding(int32_t index) const
+    {
+        return m_bindings[static_cast<size_t>(index)];
+    }
     // The value of an attribute with references replaced and blanks normalised; `scratch`
     // holds it when it is not the raw value.
     [[nodiscard]] std::string_view decoded(const Attribute& attribute, std::string& scratch) const
@@ -219,7 +222,7 @@ private:
     std::vector<Attribute> m_attributes;
     std::string m_scratch; // a declaration's decoded URI
     std::array<CachedPrefix, 8> m_cache{};
-    size_t m_cached = 0; // entries of m_cache in use
+    size_t m_cached = 0;    // entries of m_cache in use
     int m_defaultKind = -1; // kind of the default namespace, -1 until looked up again
 };
 

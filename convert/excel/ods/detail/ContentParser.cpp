@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace sw::ods::detail {
@@ -84,7 +84,7 @@ struct CellTag {
                : is(local, "time-value")    ? &timeValue
                : is(local, "boolean-value") ? &booleanValue
                : is(local, "string-value")  ? &stringValue
-                                          : nullptr;
+                                            : nullptr;
     }
     std::optional<std::string_view>* tableSlot(std::string_view local)
     {
@@ -92,7 +92,7 @@ struct CellTag {
                : is(local, "number-columns-repeated") ? &repeat
                : is(local, "number-columns-spanned")  ? &columnsSpanned
                : is(local, "number-rows-spanned")     ? &rowsSpanned
-                                                    : nullptr;
+                                                      : nullptr;
     }
     std::optional<std::string_view>* calcextSlot(std::string_view local)
     {
@@ -163,9 +163,11 @@ public:
             m_stylesDepth = m_depth;
             m_styles->beginContainer(StyleOrigin::ContentAutomatic);
         } else if (m_bodyDepth != 0 && m_depth == m_bodyDepth + 1 && m_content.body == BodyKind::NoBody) {
-            m_content.body = name.is(kOfficeNs, "spreadsheet") ? BodyKind::Spreadsheet : BodyKind::OtherDocument;
+            m_content.body =
+                name.is(kOfficeNs, "spreadsheet") ? BodyKind::Spreadsheet : BodyKind::OtherDocument;
             m_spreadsheetDepth = m_content.body == BodyKind::Spreadsheet ? m_depth : 0;
-        } else if (m_spreadsheetDepth != 0 && m_depth == m_spreadsheetDepth + 1 && name.is(kTableNs, "table")) {
+        } else if (m_spreadsheetDepth != 0 && m_depth == m_spreadsheetDepth + 1 &&
+                   name.is(kTableNs, "table")) {
             startTable(attributes);
         } else if (m_depth == 2 && name.is(kOfficeNs, "body")) {
             m_bodyDepth = m_depth;
@@ -273,15 +275,18 @@ private:
     {
         if (const auto count = readRepeat(text))
             return *count;
-        throw FileError("table \"" + m_table->name + "\" has a " + what + " whose table:" + std::string(local) +
-                        " is \"" + std::string(*text) + "\", not a positive whole number");
+        throw FileError("table \"" + m_table->name + "\" has a " + what +
+                        " whose table:" + std::string(local) + " is \"" + std::string(*text) +
+                        "\", not a positive whole number");
     }
 
     void startTable(XmlAttributes attributes)
     {
         const char* name = attribute(attributes, kTableNs, "name");
         m_content.tables.push_back(
-            {name ? std::string(name) : "Sheet" + std::to_string(m_content.tables.size() + 1), CellRuns(), {}});
+            {name ? std::string(name) : "Sheet" + std::to_string(m_content.tables.size() + 1),
+             CellRuns(),
+             {}});
         m_table = &m_content.tables.back();
         m_tableDepth = m_depth;
         m_row = 1;
@@ -301,7 +306,8 @@ private:
         const int64_t count =
             readRepeat(present(attribute(attributes, kTableNs, "number-columns-repeated"))).value_or(1);
         if (m_styles && m_nextColumn <= excel::kMaxColumns) {
-            const uint32_t format = formatOfStyle(present(attribute(attributes, kTableNs, "default-cell-style-name")));
+            const uint32_t format =
+                formatOfStyle(present(attribute(attributes, kTableNs, "default-cell-style-name")));
             if (!m_columnFormats.empty() && m_columnFormats.back().format == format)
                 m_columnFormats.back().count += count; // one run per change of format
             else
@@ -338,7 +344,7 @@ private:
         CellTag tag;
         for (const XmlAttribute& cellAttribute : attributes) {
             const XmlName& name = cellAttribute.name;
-            std::optional<std::string_view>* slot = name.uri == kOffice  ? tag.officeSlot(name.local)
+            std::optional<std::string_view>* slot = name.uri == kOffice    ? tag.officeSlot(name.local)
                                                     : name.uri == kTable   ? tag.tableSlot(name.local)
                                                     : name.uri == kCalcExt ? tag.calcextSlot(name.local)
                                                                            : nullptr;
@@ -415,8 +421,8 @@ private:
             putElementText("\t");
         } else if (name.is(kTextNs, "line-break")) {
             putElementText("\n");
-        } else if (name.is(kTextNs, "note") || name.is(kTextNs, "ruby-text") || name.is(kOfficeNs, "annotation") ||
-                   name.uri == kDrawNs) {
+        } else if (name.is(kTextNs, "note") || name.is(kTextNs, "ruby-text") ||
+                   name.is(kOfficeNs, "annotation") || name.uri == kDrawNs) {
             // Not part of the paragraph's text (OpenDocument v1.2 part 1, 6.1.1).
             m_skipDepth = m_depth;
         }
@@ -459,7 +465,8 @@ private:
 
     [[noreturn]] void badValue(const char* attributeName, std::optional<std::string_view> value) const
     {
-        throw FileError(where() + " has office:value-type \"" + std::string(m_cell.tag.valueType.value_or("")) +
+        throw FileError(where() + " has office:value-type \"" +
+                        std::string(m_cell.tag.valueType.value_or("")) +
                         "\" but its office:" + attributeName +
                         (value ? " \"" + std::string(*value) + "\" does not fit it" : " is missing"));
     }
@@ -511,7 +518,8 @@ private:
     {
         StoredCell cell;
         if (readValue(cell)) {
-            if (m_row + m_rowRepeat - 1 > excel::kMaxRows || m_column + m_cell.repeat - 1 > excel::kMaxColumns)
+            if (m_row + m_rowRepeat - 1 > excel::kMaxRows ||
+                m_column + m_cell.repeat - 1 > excel::kMaxColumns)
                 throw FileError("table \"" + m_table->name + "\" has content past the last row or column a " +
                                 "worksheet holds (row " + std::to_string(excel::kMaxRows) + ", column " +
                                 std::to_string(excel::kMaxColumns) + ")");
@@ -579,7 +587,8 @@ private:
         const std::optional<uint32_t> own = m_cell.format ? m_cell.format : m_rowFormat;
         if (!formatted || own) {
             cell.format = formatted ? *own : 0;
-            m_table->cells.addCells(static_cast<int32_t>(m_column), static_cast<int32_t>(m_cell.repeat), cell);
+            m_table->cells.addCells(static_cast<int32_t>(m_column), static_cast<int32_t>(m_cell.repeat),
+                                    cell);
             return;
         }
         const int64_t end = m_column + m_cell.repeat;
@@ -642,8 +651,8 @@ private:
         }
         const excel::CellValue value =
             cell.kind == CellKind::Bool ? excel::CellValue(cell.number != 0) : excel::CellValue(cell.number);
-        cell.text = m_texts.add(
-            m_renderer.render(value, formatCodeOf(cell.meaning), excel::DateSystem::Date1900));
+        cell.text =
+            m_texts.add(m_renderer.render(value, formatCodeOf(cell.meaning), excel::DateSystem::Date1900));
     }
 
     StringPool& m_texts;
@@ -679,7 +688,6 @@ private:
     excel::common::ExpatAttributeList m_styleAttributes; // for m_styles
 };
 
-
 // The namespaces a cell's tag is read by, as the scanner keeps them.
 enum NamespaceKind : uint8_t { kOtherKind, kOfficeKind, kTableKind, kTextKind, kCalcExtKind };
 
@@ -687,8 +695,9 @@ enum NamespaceKind : uint8_t { kOtherKind, kOfficeKind, kTableKind, kTextKind, k
 constexpr std::array<bool, 256> kAsciiNameChar = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
-        table[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                        c == '_' || c == '-' || c == '.' || c == ':';
+        table[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                        (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' ||
+                                        c == ':';
     return table;
 }();
 
@@ -733,17 +742,17 @@ private:
 
     [[nodiscard]] uint8_t namespaceKind(std::string_view uri) const override
     {
-        return uri == kOffice ? kOfficeKind
-               : uri == kTable ? kTableKind
-               : uri == kTextNs ? kTextKind
+        return uri == kOffice    ? kOfficeKind
+               : uri == kTable   ? kTableKind
+               : uri == kTextNs  ? kTextKind
                : uri == kCalcExt ? kCalcExtKind
                                  : kOtherKind;
     }
 
     // The qualified name at `p` of ASCII name bytes and at most one colon, split at it; the end
     // of it, or null when it is of another form or the buffer ends inside it.
-    const char* qualifiedName(const char* p, const char* end, std::string_view& name, std::string_view& prefix,
-                              std::string_view& local) const
+    const char* qualifiedName(const char* p, const char* end, std::string_view& name,
+                              std::string_view& prefix, std::string_view& local) const
     {
         const char* const start = p;
         const char* colon = nullptr;
@@ -755,7 +764,8 @@ private:
             }
             ++p;
         }
-        if (p == end || p == start || !((*start >= 'a' && *start <= 'z') || (*start >= 'A' && *start <= 'Z') || *start == '_'))
+        if (p == end || p == start ||
+            !((*start >= 'a' && *start <= 'z') || (*start >= 'A' && *start <= 'Z') || *start == '_'))
             return nullptr;
         name = {start, static_cast<size_t>(p - start)};
         if (!colon) {
@@ -842,8 +852,8 @@ private:
             std::string_view attributePrefix;
             std::string_view attributeLocal;
             p = qualifiedName(p, end, name, attributePrefix, attributeLocal);
-            if (!p || end - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\'') || count == kMaxAttributes ||
-                is(attributePrefix, "xmlns") || is(name, "xmlns"))
+            if (!p || end - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\'') ||
+                count == kMaxAttributes || is(attributePrefix, "xmlns") || is(name, "xmlns"))
                 return false;
             TagAttribute attribute{attributeLocal.data(), attributeLocal.size(), nullptr};
             const char quote = p[1];
@@ -862,16 +872,18 @@ private:
                 // One name twice, or one local name in one namespace through two prefixes.
                 const TagAttribute& other = seen[i];
                 if (excel::common::sameXmlName({other.local, other.localSize}, attributeLocal) &&
-                    (other.ns == attribute.ns || (attribute.ns && other.ns && other.ns->uri == attribute.ns->uri)))
+                    (other.ns == attribute.ns ||
+                     (attribute.ns && other.ns && other.ns->uri == attribute.ns->uri)))
                     return false; // a duplicate: the general path reports it
             }
             seen[count++] = attribute;
             if (attribute.ns) {
                 const uint8_t kind = attribute.ns->kind;
-                std::optional<std::string_view>* slot = kind == kOfficeKind    ? tag.officeSlot(attributeLocal)
-                                                        : kind == kTableKind   ? tag.tableSlot(attributeLocal)
-                                                        : kind == kCalcExtKind ? tag.calcextSlot(attributeLocal)
-                                                                               : nullptr;
+                std::optional<std::string_view>* slot = kind == kOfficeKind  ? tag.officeSlot(attributeLocal)
+                                                        : kind == kTableKind ? tag.tableSlot(attributeLocal)
+                                                        : kind == kCalcExtKind
+                                                            ? tag.calcextSlot(attributeLocal)
+                                                            : nullptr;
                 if (slot)
                     *slot = std::string_view(value, static_cast<size_t>(p - value));
             }
@@ -927,8 +939,9 @@ private:
             const XmlName paragraph{kTextNs, "p"};
             m_handler.startElement(paragraph, {});
             if (textEnd > text)
-                m_handler.characters(references ? decodedText(text, textEnd)
-                                                : std::string_view(text, static_cast<size_t>(textEnd - text)));
+                m_handler.characters(references
+                                         ? decodedText(text, textEnd)
+                                         : std::string_view(text, static_cast<size_t>(textEnd - text)));
             m_handler.endElement(paragraph);
         }
         m_handler.endElement({kTableNs, local});
@@ -962,7 +975,8 @@ private:
 } // namespace
 
 Content readContentXml(ByteSource& source, const std::string& part, StringPool& texts,
-                       const excel::TextRenderer& renderer, StyleSheet& styles, CellFormats& formats, ContentXml reader)
+                       const excel::TextRenderer& renderer, StyleSheet& styles, CellFormats& formats,
+                       ContentXml reader)
 {
     ContentHandler handler(texts, renderer, &styles, &formats);
     if (reader == ContentXml::Expat) {
@@ -994,7 +1008,8 @@ BodyKind readBodyKind(const excel::common::ZipPackage& package)
 {
     class NoRenderer final : public excel::TextRenderer {
     public:
-        [[nodiscard]] std::string render(const excel::CellValue&, std::string_view, excel::DateSystem) const override
+        [[nodiscard]] std::string render(const excel::CellValue&, std::string_view,
+                                         excel::DateSystem) const override
         {
             return {};
         }

@@ -50,8 +50,9 @@ struct Content {
 enum class ContentXml { Scanner, Expat };
 
 // readContent for the bytes of content.xml from `source`; `part` names them in errors.
-[[nodiscard]] Content readContentXml(excel::common::ByteSource& source, const std::string& part, StringPool& texts,
-                                     const excel::TextRenderer& renderer, StyleSheet& styles, CellFormats& formats,
+[[nodiscard]] Content readContentXml(excel::common::ByteSource& source, const std::string& part,
+                                     StringPool& texts, const excel::TextRenderer& renderer,
+                                     StyleSheet& styles, CellFormats& formats,
                                      ContentXml reader = ContentXml::Scanner);
 
 // Reads only as far as the first child of office:body.

@@ -4,7 +4,6 @@
 #include "convert/excel/xlsx/detail/SheetScanner.h"
 #include "convert/excel/xlsx/detail/Xml.h"
 
-
 namespace sw::xlsx::detail {
 namespace {
 

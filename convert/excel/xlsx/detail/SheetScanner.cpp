@@ -21,7 +21,8 @@ constexpr uint32_t kSpreadsheetElement = 0x100;
 constexpr std::array<bool, 256> kAlphanumeric = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
-        table[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        table[static_cast<size_t>(c)] =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     return table;
 }();
 
@@ -114,8 +115,8 @@ void SheetScanner::finished()
 bool SheetScanner::fastElement()
 {
     // Nearly every element of a worksheet is a cell of the usual form: read it in one go.
-    return position()[1] == 'c' && m_builder.wantsAttributes(SheetElement::Cell) && defaultKind() == kSpreadsheet &&
-           plainCell();
+    return position()[1] == 'c' && m_builder.wantsAttributes(SheetElement::Cell) &&
+           defaultKind() == kSpreadsheet && plainCell();
 }
 
 // A cell of the form writers use for nearly every cell, taken whole: <c> in the default

@@ -114,13 +114,16 @@ const Case kCases[] = {
     {"malformed XML", "<a><b></a>", "part part.xml is not well-formed XML (line 1: mismatched tag)"},
     {"a DOCTYPE", "<!DOCTYPE a><a/>", "part part.xml contains a DOCTYPE, which workbooks never use"},
     {"text with references, CDATA and line ends, around comments and instructions",
-     "<?xml version='1.0' encoding='UTF-8'?><a>x&amp;&#233;\r\ny<!-- c --><?pi d?><![CDATA[<&>\r]]>\xE2\x82\xAC</a>",
+     "<?xml version='1.0' encoding='UTF-8'?><a>x&amp;&#233;\r\ny<!-- c --><?pi "
+     "d?><![CDATA[<&>\r]]>\xE2\x82\xAC</a>",
      "<{}a>x&\xC3\xA9\ny<&>\n\xE2\x82\xAC</{}a>"},
-    {"attribute values normalised, either quote",
-     "<a b=\"1\t2\r\n3\" c='&quot;'  d = \"'\" />", "<{}a {}b=1 2 3 {}c=\" {}d='></{}a>"},
-    {"a document in ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?><p:a xmlns:p='urn:p' p:b='\xE9'>\xE9</p:a>",
+    {"attribute values normalised, either quote", "<a b=\"1\t2\r\n3\" c='&quot;'  d = \"'\" />",
+     "<{}a {}b=1 2 3 {}c=\" {}d='></{}a>"},
+    {"a document in ISO-8859-1",
+     "<?xml version='1.0' encoding='ISO-8859-1'?><p:a xmlns:p='urn:p' p:b='\xE9'>\xE9</p:a>",
      "<{urn:p}a {urn:p}b=\xC3\xA9>\xC3\xA9</{urn:p}a>"},
-    {"malformed UTF-8", "<a>\xC3(</a>", "part part.xml is not well-formed XML (line 1: not well-formed (invalid token))"},
+    {"malformed UTF-8", "<a>\xC3(</a>",
+     "part part.xml is not well-formed XML (line 1: not well-formed (invalid token))"},
     {"an unclosed root", "<a>\n<b/>", "part part.xml is not well-formed XML (line 2: no element found)"},
 };
 
@@ -150,7 +153,8 @@ TEST(XmlStreamTest, ResolvingParseStopsWhereTheHandlerIsDone)
         int depth = 0;
         std::string found;
     };
-    for (const char* xml : {"<r><first/><second></r>", "<?xml version='1.0' encoding='ISO-8859-1'?><r><first/>&bad;"}) {
+    for (const char* xml :
+         {"<r><first/><second></r>", "<?xml version='1.0' encoding='ISO-8859-1'?><r><first/>&bad;"}) {
         MemorySource source(xml, 3);
         FirstChild handler;
         parseXml(source, "part.xml", handler);
