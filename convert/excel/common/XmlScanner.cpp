@@ -69,11 +69,6 @@ uint64_t lineBreaks(const char* p, const char* end)
     return count;
 }
 
-bool startsWith(const char* p, const char* end, std::string_view prefix)
-{
-    return static_cast<size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
-}
-
 // True when [p, end) is a proper beginning of `whole`: more bytes may complete it.
 bool couldBecome(const char* p, const char* end, std::string_view whole)
 {
@@ -164,7 +159,7 @@ bool XmlScanner::encodingIsUtf8()
                       (bytes[0] == 0 && bytes[1] == '<') || (bytes[0] == '<' && bytes[1] == 0)))
         return false; // UTF-16
     const size_t bom = have >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
-    if (!startsWith(m_pos + bom, m_end, "<?xml") || m_end - m_pos < static_cast<ptrdiff_t>(bom + 6) ||
+    if (!bytesStartWith(m_pos + bom, m_end, "<?xml") || m_end - m_pos < static_cast<ptrdiff_t>(bom + 6) ||
         !isXmlBlank(m_pos[bom + 5]))
         return true;
     std::string_view declaration;
@@ -795,7 +790,7 @@ bool XmlScanner::special()
     const char* const start = m_pos;
     const char* const end = m_end;
     const std::string_view rest(start, static_cast<size_t>(end - start));
-    if (startsWith(start, end, "<!--")) {
+    if (bytesStartWith(start, end, "<!--")) {
         size_t close = rest.find("--", 4);
         if (close == std::string_view::npos || close + 2 >= rest.size())
             return false;
@@ -805,7 +800,7 @@ bool XmlScanner::special()
         m_pos = start + close + 3;
         return true;
     }
-    if (startsWith(start, end, "<![CDATA[")) {
+    if (bytesStartWith(start, end, "<![CDATA[")) {
         if (m_open.empty())
             fail(m_rootClosed ? "junk after document element" : kInvalidToken, start);
         const size_t close = rest.find("]]>", 9);
@@ -831,7 +826,7 @@ bool XmlScanner::special()
         m_pos = start + close + 3;
         return true;
     }
-    if (startsWith(start, end, "<!DOCTYPE"))
+    if (bytesStartWith(start, end, "<!DOCTYPE"))
         throw FileError("part " + m_part + " contains a DOCTYPE, which workbooks never use");
     if (couldBecome(start, end, "<!--") || couldBecome(start, end, "<![CDATA[") ||
         couldBecome(start, end, "<!DOCTYPE"))

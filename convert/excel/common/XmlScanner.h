@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -37,6 +38,12 @@ namespace sw::excel::common {
             return false;
     }
     return true;
+}
+
+// True when the bytes [p, end) begin with `prefix`.
+[[nodiscard]] inline bool bytesStartWith(const char* p, const char* end, std::string_view prefix)
+{
+    return static_cast<size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
 }
 
 // Bytes that end a run of ordinary text: markup, references, the ]]> check, carriage

@@ -22,6 +22,7 @@ namespace sw::ods::detail {
 namespace {
 
 using excel::common::ByteSource;
+using excel::common::bytesStartWith;
 using excel::common::FileError;
 using excel::common::XmlAttribute;
 using excel::common::XmlAttributes;
@@ -714,11 +715,6 @@ constexpr std::array<bool, 256> kPlainValue = [] {
 constexpr std::pair<std::string_view, char> kEntities[] = {
     {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
 
-bool startsWith(const char* p, const char* end, std::string_view prefix)
-{
-    return static_cast<size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
-}
-
 // Reads content.xml for a ContentHandler. Nearly every cell of a table has one form: a
 // table:table-cell tag of plain attributes, and either nothing or one text:p of plain text;
 // such a cell is taken whole, and every other form, and every fault, left to the general path.
@@ -801,8 +797,9 @@ private:
             } else if (c == '<') {
                 return p;
             } else if (c == '&') {
-                const auto entity = std::find_if(std::begin(kEntities), std::end(kEntities),
-                                                 [&](const auto& e) { return startsWith(p, end, e.first); });
+                const auto entity =
+                    std::find_if(std::begin(kEntities), std::end(kEntities),
+                                 [&](const auto& e) { return bytesStartWith(p, end, e.first); });
                 if (entity == std::end(kEntities))
                     return nullptr;
                 references = true;
@@ -960,8 +957,9 @@ private:
                 break;
             }
             m_text.append(p, amp);
-            const auto entity = std::find_if(std::begin(kEntities), std::end(kEntities),
-                                             [&](const auto& e) { return startsWith(amp, end, e.first); });
+            const auto entity = std::find_if(std::begin(kEntities), std::end(kEntities), [&](const auto& e) {
+                return bytesStartWith(amp, end, e.first);
+            });
             m_text += entity->second;
             p = amp + entity->first.size();
         }

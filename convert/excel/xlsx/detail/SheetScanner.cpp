@@ -10,6 +10,7 @@
 namespace sw::xlsx::detail {
 namespace {
 
+using excel::common::bytesStartWith;
 using excel::common::kPlainXmlText;
 
 // What namespaceKind makes of the SpreadsheetML main namespace, Transitional or Strict.
@@ -25,11 +26,6 @@ constexpr std::array<bool, 256> kAlphanumeric = [] {
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     return table;
 }();
-
-bool startsWith(const char* p, const char* end, std::string_view prefix)
-{
-    return static_cast<size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
-}
 
 } // namespace
 
@@ -162,18 +158,18 @@ bool SheetScanner::plainCell()
         p += 2;
     } else if (p[0] == '>') {
         ++p;
-        if (startsWith(p, end, "<f>")) {
+        if (bytesStartWith(p, end, "<f>")) {
             p = plainTextEnd(p + 3);
-            if (!startsWith(p, end, "</f>"))
+            if (!bytesStartWith(p, end, "</f>"))
                 return false;
             p += 4;
             formula = true;
         }
-        if (!startsWith(p, end, "<v>"))
+        if (!bytesStartWith(p, end, "<v>"))
             return false;
         const char* const text = p + 3;
         p = plainTextEnd(text);
-        if (!startsWith(p, end, "</v></c>"))
+        if (!bytesStartWith(p, end, "</v></c>"))
             return false;
         value = std::string_view(text, static_cast<size_t>(p - text));
         p += 8;
