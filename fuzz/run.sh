@@ -9,7 +9,7 @@
 set -eu
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-xlsx_sheet xlsx_file xlsb_file xls_file ods_file csv_file numfmt}
+targets=${*:-xlsx_sheet ods_content xlsx_file xlsb_file xls_file ods_file csv_file numfmt}
 here=$(cd "$(dirname "$0")" && pwd)
 build=${SW_FUZZ_BUILD:-$here/../build/fuzz}
 CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -558,7 +558,7 @@ int32_t XmlScanner::resolve(std::string_view prefix, const char* at)
         if (m_cached == m_cache.size())
             m_cached = 0;
         CachedPrefix& entry = m_cache[m_cached++];
-        std::memcpy(entry.prefix.data(), prefix.data(), prefix.size());
+        std::copy(prefix.begin(), prefix.end(), entry.prefix.begin()); // the default's is empty
         entry.size = static_cast<uint8_t>(prefix.size());
         entry.binding = found;
     }
@@ -705,7 +705,7 @@ void XmlScanner::openElement(const char* tagStart, std::string_view name, bool e
             prefix = qualified.substr(0, static_cast<size_t>(colon - qualified.data()));
             local = qualified.substr(prefix.size() + 1);
             if (prefix.empty() || local.empty() || local.find(':') != std::string_view::npos)
-                fail(kInvalidToken, tagStart);
+                fail(kInvalidToken, qualified.data()); // on the name's line, as expat reports it
         }
     };
     std::string_view prefix;

@@ -155,8 +155,11 @@ public:
     {
         const std::string_view name(qualified);
         const size_t colon = name.find(':');
-        if (colon == std::string_view::npos || colon == 0)
+        if (colon == std::string_view::npos || name.size() == 1)
             return {element ? uriOf({}) : std::string_view(), name};
+        // A prefix and a local name, neither empty, and no second colon.
+        if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::string_view::npos)
+            m_state.fail(XML_ERROR_INVALID_TOKEN);
         const std::string_view uri = uriOf(name.substr(0, colon));
         if (uri.empty())
             m_state.fail(XML_ERROR_UNBOUND_PREFIX);

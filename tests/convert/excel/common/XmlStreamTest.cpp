@@ -112,6 +112,10 @@ const Case kCases[] = {
      "part part.xml is not well-formed XML (line 1: prefix must not be bound to one of the reserved "
      "namespace names)"},
     {"malformed XML", "<a><b></a>", "part part.xml is not well-formed XML (line 1: mismatched tag)"},
+    {"an attribute name with two colons, on the line after its tag's start", "<a xmlns:p='urn:p'\np:b:c='1'/>",
+     "part part.xml is not well-formed XML (line 2: not well-formed (invalid token))"},
+    {"an element name that starts with a colon", "<:a/>",
+     "part part.xml is not well-formed XML (line 1: not well-formed (invalid token))"},
     {"a DOCTYPE", "<!DOCTYPE a><a/>", "part part.xml contains a DOCTYPE, which workbooks never use"},
     {"text with references, CDATA and line ends, around comments and instructions",
      "<?xml version='1.0' encoding='UTF-8'?><a>x&amp;&#233;\r\ny<!-- c --><?pi "
