@@ -1,8 +1,8 @@
-// Fuzzes the spreadsheet content scanner against expat: the input is a content.xml part.
-// Whatever the bytes, the scanner ends with tables or a FileError; and whenever expat reads
-// the part, the scanner reads it too, to the same cells, texts and merged areas. (The scanner
-// may refuse less than expat on some malformed parts, e.g. names with characters XML forbids.)
-// The first input byte chooses how the bytes are cut into reads, so tokens straddle reads.
+// Fuzzes the spreadsheet content scanner against expat (AgainstExpat.h): the input is a
+// content.xml part. Whatever the bytes, the scanner ends with tables or a FileError, and it
+// reads every part expat reads to the same cells, texts and merged areas.
+#include "AgainstExpat.h"
+
 #include "convert/excel/common/ByteSource.h"
 #include "convert/excel/common/ReadErrors.h"
 #include "convert/excel/numfmt/Renderer.h"
@@ -11,8 +11,6 @@
 #include "convert/excel/ods/detail/StyleSheet.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -63,17 +61,9 @@ std::string readAs(const uint8_t* data, size_t size, size_t piece, ContentXml re
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
-    const size_t piece = data[0] < 128 ? size_t{1} + data[0] % 16 : size_t{1} << 20;
-    ++data;
-    --size;
-    const std::string scanned = readAs(data, size, piece, ContentXml::Scanner);
-    const std::string reference = readAs(data, size, size_t{1} << 20, ContentXml::Expat);
-    if (reference != "error" && scanned != reference) {
-        std::fprintf(stderr, "scanner and expat disagree\nscanner:\n%s\nexpat:\n%s\n", scanned.c_str(),
-                     reference.c_str());
-        std::abort();
-    }
+    sw::fuzz::checkAgainstExpat(
+        data, size, [](const uint8_t* bytes, size_t count, size_t piece, bool scanner) {
+            return readAs(bytes, count, piece, scanner ? ContentXml::Scanner : ContentXml::Expat);
+        });
     return 0;
 }

@@ -1,15 +1,13 @@
-// Fuzzes the worksheet cell scanner against expat: the input is a worksheet part. Whatever
-// the bytes, the scanner ends with cells or a FileError; and whenever expat reads the part,
-// the scanner reads it too, to the same cells, used bounds and strings. (The scanner may
-// refuse less than expat on some malformed parts, e.g. names with characters XML forbids.)
-// The first input byte chooses how the bytes are cut into reads, so tokens straddle reads.
+// Fuzzes the worksheet cell scanner against expat (AgainstExpat.h): the input is a worksheet
+// part. Whatever the bytes, the scanner ends with cells or a FileError, and it reads every
+// part expat reads to the same cells, used bounds and strings.
+#include "AgainstExpat.h"
+
 #include "convert/excel/xlsx/detail/SheetParser.h"
 #include "convert/excel/xlsx/detail/Styles.h"
 #include "convert/excel/xlsx/detail/Xml.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -31,7 +29,8 @@ std::string readAs(const uint8_t* data, size_t size, size_t piece, SheetXml read
     const CellStore& cells = content.cells;
     try {
         MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size), piece);
-        readWorksheetXml(source, "sheet.xml", {formats, strings, 2, sw::excel::DateSystem::Date1900}, content, reader);
+        readWorksheetXml(source, "sheet.xml", {formats, strings, 2, sw::excel::DateSystem::Date1900}, content,
+                         reader);
     } catch (const FileError&) {
         return "error";
     }
@@ -39,8 +38,8 @@ std::string readAs(const uint8_t* data, size_t size, size_t piece, SheetXml read
     std::string out;
     if (!used.any)
         return out;
-    out = std::to_string(used.firstRow) + "," + std::to_string(used.firstColumn) + ":" + std::to_string(used.lastRow) +
-          "," + std::to_string(used.lastColumn) + "\n";
+    out = std::to_string(used.firstRow) + "," + std::to_string(used.firstColumn) + ":" +
+          std::to_string(used.lastRow) + "," + std::to_string(used.lastColumn) + "\n";
     for (int32_t row = used.firstRow; row <= used.lastRow; ++row) {
         CellStore::RowCursor cursor = cells.row(row);
         StoredCell cell;
@@ -64,17 +63,9 @@ std::string readAs(const uint8_t* data, size_t size, size_t piece, SheetXml read
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
-    const size_t piece = data[0] < 128 ? size_t{1} + data[0] % 16 : size_t{1} << 20;
-    ++data;
-    --size;
-    const std::string scanned = readAs(data, size, piece, SheetXml::Scanner);
-    const std::string reference = readAs(data, size, size_t{1} << 20, SheetXml::Expat);
-    if (reference != "error" && scanned != reference) {
-        std::fprintf(stderr, "scanner and expat disagree\nscanner:\n%s\nexpat:\n%s\n", scanned.c_str(),
-                     reference.c_str());
-        std::abort();
-    }
+    sw::fuzz::checkAgainstExpat(
+        data, size, [](const uint8_t* bytes, size_t count, size_t piece, bool scanner) {
+            return readAs(bytes, count, piece, scanner ? SheetXml::Scanner : SheetXml::Expat);
+        });
     return 0;
 }
