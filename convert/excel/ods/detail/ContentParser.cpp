@@ -785,9 +785,9 @@ private:
         return p + name.size() + 3;
     }
 
-    // The end of a paragraph's text of plain ASCII, UTF-8 and the predefined entities at `p`
-    // (at its '<'), setting `references` when it holds entities; null for any other form, or
-    // when the buffer ends inside it.
+    // Where the paragraph text starting at `p` ends (the '<' after it), for text of plain
+    // ASCII, UTF-8 and the predefined entities, setting `references` when it holds entities;
+    // null for text of any other form, or when the buffer ends inside it.
     static const char* plainTextEnd(const char* p, const char* end, bool& references)
     {
         for (;;) {
@@ -827,10 +827,10 @@ private:
         p = qualifiedName(p, end, cellName, prefix, local);
         if (!p || prefix.empty())
             return false;
-        const CellElement element = is(local, "table-cell")           ? CellElement::Cell
-                                    : is(local, "covered-table-cell") ? CellElement::Covered
-                                                                      : static_cast<CellElement>(-1);
-        if (element != CellElement::Cell && element != CellElement::Covered)
+        CellElement element = CellElement::Cell;
+        if (is(local, "covered-table-cell"))
+            element = CellElement::Covered;
+        else if (!is(local, "table-cell"))
             return false;
         const Binding* cellNs = boundTo(prefix);
         if (!cellNs || cellNs->kind != kTableKind)
