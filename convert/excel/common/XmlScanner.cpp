@@ -624,22 +624,16 @@ void XmlScanner::popBindings(size_t keep)
     m_defaultKind = -1;
 }
 
-// Fails for an attribute named twice: by its qualified name, at its second naming, as expat
-// reports it; or, when `resolvedToo`, through two prefixes bound to one namespace, at the tag.
-void XmlScanner::checkDuplicates(const char* tagStart, bool resolvedToo) const
+// Fails for an attribute named twice by its qualified name, at its second naming, as expat
+// reports it.
+void XmlScanner::checkDuplicateNames() const
 {
-    const auto sameResolved = [this](const Attribute& a, const Attribute& b) {
-        return a.binding >= 0 && b.binding >= 0 && sameXmlName(a.local, b.local) &&
-               (a.binding == b.binding || binding(a.binding).uri == binding(b.binding).uri);
-    };
     const size_t count = m_attributes.size();
     if (count <= kPairwiseAttributes) {
         for (size_t i = 1; i < count; ++i) {
             for (size_t j = 0; j < i; ++j) {
                 if (sameXmlName(m_attributes[j].name, m_attributes[i].name))
                     fail(kDuplicateAttribute, m_attributes[i].name.data());
-                if (resolvedToo && sameResolved(m_attributes[j], m_attributes[i]))
-                    fail(kDuplicateAttribute, tagStart);
             }
         }
         return;
@@ -658,8 +652,24 @@ void XmlScanner::checkDuplicates(const char* tagStart, bool resolvedToo) const
     }
     if (second < count)
         fail(kDuplicateAttribute, m_attributes[second].name.data());
-    if (!resolvedToo)
+}
+
+// Fails, at the tag, for one attribute named through two prefixes bound to one namespace.
+void XmlScanner::checkDuplicateResolvedNames(const char* tagStart) const
+{
+    const size_t count = m_attributes.size();
+    if (count <= kPairwiseAttributes) {
+        for (size_t i = 1; i < count; ++i) {
+            const Attribute& a = m_attributes[i];
+            for (size_t j = 0; j < i; ++j) {
+                const Attribute& b = m_attributes[j];
+                if (a.binding >= 0 && b.binding >= 0 && sameXmlName(a.local, b.local) &&
+                    (a.binding == b.binding || binding(a.binding).uri == binding(b.binding).uri))
+                    fail(kDuplicateAttribute, tagStart);
+            }
+        }
         return;
+    }
     std::vector<std::pair<std::string_view, std::string_view>> resolved;
     for (const Attribute& attribute : m_attributes) {
         if (attribute.binding >= 0)
@@ -687,7 +697,7 @@ void XmlScanner::openElement(const char* tagStart, std::string_view name, bool e
             ++prefixed;
         }
     }
-    checkDuplicates(tagStart, false);
+    checkDuplicateNames();
     if (declarations) {
         for (const Attribute& attribute : m_attributes) {
             if (attribute.binding == kDeclaration)
@@ -722,7 +732,7 @@ void XmlScanner::openElement(const char* tagStart, std::string_view name, bool e
                 attribute.binding = resolve(attributePrefix, tagStart);
         }
         if (prefixed > 1)
-            checkDuplicates(tagStart, true);
+            checkDuplicateResolvedNames(tagStart);
     }
     const Binding* binding = ns == kNoNamespace ? nullptr : &m_bindings[static_cast<size_t>(ns)];
     const uint32_t kept = startElement(local, binding);

@@ -192,7 +192,8 @@ private:
 
     void openElement(const char* tagStart, std::string_view name, bool empty);
     void declare(const Attribute& attribute, const char* at);
-    void checkDuplicates(const char* tagStart, bool resolvedToo) const;
+    void checkDuplicateNames() const;
+    void checkDuplicateResolvedNames(const char* tagStart) const;
     // The binding of `prefix` (empty: the default namespace), kNoNamespace when an element
     // without prefix has no default namespace; fails for a prefix nothing binds.
     [[nodiscard]] int32_t resolve(std::string_view prefix, const char* at);

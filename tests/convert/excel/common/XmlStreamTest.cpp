@@ -112,7 +112,8 @@ const Case kCases[] = {
      "part part.xml is not well-formed XML (line 1: prefix must not be bound to one of the reserved "
      "namespace names)"},
     {"malformed XML", "<a><b></a>", "part part.xml is not well-formed XML (line 1: mismatched tag)"},
-    {"an attribute name with two colons, on the line after its tag's start", "<a xmlns:p='urn:p'\np:b:c='1'/>",
+    {"an attribute name with two colons, on the line after its tag's start",
+     "<a xmlns:p='urn:p'\np:b:c='1'/>",
      "part part.xml is not well-formed XML (line 2: not well-formed (invalid token))"},
     {"an element name that starts with a colon", "<:a/>",
      "part part.xml is not well-formed XML (line 1: not well-formed (invalid token))"},
@@ -190,6 +191,12 @@ TEST(XmlStreamTest, ResolvingParseTakesManyDeclarationsAndAttributes)
     EXPECT_EQ(resolved(twice, twice.size()),
               "part part.xml is not well-formed XML (line 1: duplicate attribute)");
     EXPECT_EQ(expat(twice), resolved(twice, twice.size()));
+
+    // The same name twice: reported where it is named again, as expat does.
+    const std::string again = "<r" + declarations + "><e" + attributes + "\n p7:a='again'/></r>";
+    EXPECT_EQ(resolved(again, again.size()),
+              "part part.xml is not well-formed XML (line 2: duplicate attribute)");
+    EXPECT_EQ(expat(again), resolved(again, again.size()));
 }
 
 } // namespace
