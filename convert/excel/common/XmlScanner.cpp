@@ -544,7 +544,7 @@ int32_t XmlScanner::resolve(std::string_view prefix, const char* at)
 {
     for (size_t i = 0; i < m_cached; ++i) {
         const CachedPrefix& entry = m_cache[i];
-        if (entry.size == prefix.size() && sameXmlName({entry.prefix.data(), entry.size}, prefix))
+        if (sameXmlName({entry.prefix.data(), entry.size}, prefix))
             return entry.binding;
     }
     int32_t found = kNoNamespace;
@@ -556,7 +556,7 @@ int32_t XmlScanner::resolve(std::string_view prefix, const char* at)
         found = kNoNamespace; // xmlns=""
     if (prefix.size() <= std::tuple_size_v<decltype(CachedPrefix::prefix)>) {
         if (m_cached == m_cache.size())
-            m_cached = 0;
+            m_cached = 0; // full: start over, as a part uses a few prefixes again and again
         CachedPrefix& entry = m_cache[m_cached++];
         std::copy(prefix.begin(), prefix.end(), entry.prefix.begin()); // the default's is empty
         entry.size = static_cast<uint8_t>(prefix.size());
