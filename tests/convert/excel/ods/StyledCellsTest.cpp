@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace sw::ods {
 namespace {
 
@@ -274,6 +276,49 @@ TEST_F(StyledCellsTest, ContentStylesComeBeforeStylesXml)
         "number:min-integer-digits=\"1\"/></number:number-style>";
     excel::Worksheet& sheet = open(inContent + cellStyle("ce1", "N"), row(floatCell("2", "ce1")), inStyles);
     EXPECT_EQ(sheet.cellText(1, 1), "2.0");
+}
+
+TEST_F(StyledCellsTest, RowTextsFromTwoThreadsAtOnceAreTheOnesOfOne)
+{
+    // Once a sheet says it shares its row texts, two threads may render rows at once: each
+    // style's code is first rendered there, on whichever thread comes first.
+    const std::string styles =
+        "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>"
+        "<number:date-style style:name=\"N2\"><number:year "
+        "number:style=\"long\"/><number:text>-</number:text>"
+        "<number:month number:style=\"long\"/></number:date-style>"
+        "<number:percentage-style style:name=\"N3\"><number:number number:decimal-places=\"1\" "
+        "number:min-integer-digits=\"1\"/><number:text>%</number:text></number:percentage-style>" +
+        cellStyle("ce1", "N1") + cellStyle("ce2", "N2") + cellStyle("ce3", "N3");
+    std::string rows;
+    constexpr int32_t kRows = 3000;
+    for (int32_t r = 1; r <= kRows; ++r)
+        rows += row(floatCell(std::to_string(r * 1.5), "ce1") +
+                    cell("table:style-name=\"ce2\" office:value-type=\"date\" office:date-value=\"20" +
+                             std::to_string(10 + r % 20) + "-0" + std::to_string(1 + r % 9) + "-15\"",
+                         "stale") +
+                    floatCell(std::to_string(r % 100 / 100.0), "ce3") +
+                    floatCell(std::to_string(r), "", std::to_string(r)) +
+                    cell("office:value-type=\"string\"", "text " + std::to_string(r)));
+    excel::Worksheet& sheet = open(styles, rows);
+    ASSERT_TRUE(sheet.shareRowTexts());
+    std::vector<std::vector<std::string>> twoThreads(kRows);
+    const auto render = [&](int32_t first) {
+        for (int32_t r = first; r <= kRows; r += 2)
+            sheet.rowTexts(r, 1, 5, twoThreads[static_cast<size_t>(r - 1)]);
+    };
+    std::thread other(render, 2);
+    render(1);
+    other.join();
+
+    excel::Worksheet& alone = open(styles, rows);
+    std::vector<std::string> texts;
+    for (int32_t r = 1; r <= kRows; ++r) {
+        alone.rowTexts(r, 1, 5, texts);
+        ASSERT_EQ(twoThreads[static_cast<size_t>(r - 1)], texts) << "row " << r;
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"4,500.00", "2010-04", "0.0%", "3000", "text 3000"}));
 }
 
 } // namespace
