@@ -10,6 +10,14 @@ std::string_view uriOf(const XmlScanner::Binding* ns)
 
 } // namespace
 
+void ResolvingXmlScanner::read()
+{
+    if (run())
+        return;
+    ReplaySource replay(buffered(), source());
+    parseXmlWithExpat(replay, part(), m_handler);
+}
+
 uint32_t ResolvingXmlScanner::startElement(std::string_view local, const Binding* ns)
 {
     // The handler takes values as C strings: copied, each ended by a null, into one buffer

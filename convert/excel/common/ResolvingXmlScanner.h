@@ -14,14 +14,17 @@
 namespace sw::excel::common {
 
 //   ResolvingXmlScanner scanner(reader, "content.xml", handler);
-//   if (!scanner.run())
-//       ... // another encoding: parse scanner.buffered() and the rest of reader with expat
+//   scanner.read();
 class ResolvingXmlScanner : public XmlScanner {
 public:
     ResolvingXmlScanner(ByteSource& source, const std::string& part, ResolvingXmlHandler& handler)
         : XmlScanner(source, part), m_handler(handler)
     {
     }
+
+    // Reads the part as run() does; a part in another encoding than UTF-8 goes to expat
+    // (parseXmlWithExpat), from its first byte.
+    void read();
 
 protected:
     // Ends the read when the handler has all it wants.

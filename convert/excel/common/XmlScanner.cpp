@@ -542,11 +542,8 @@ std::string_view XmlScanner::normalised(std::string_view value, std::string& scr
 
 int32_t XmlScanner::resolve(std::string_view prefix, const char* at)
 {
-    for (size_t i = 0; i < m_cached; ++i) {
-        const CachedPrefix& entry = m_cache[i];
-        if (sameXmlName({entry.prefix.data(), entry.size}, prefix))
-            return entry.binding;
-    }
+    if (const CachedPrefix* entry = cached(prefix))
+        return entry->binding;
     int32_t found = kNoNamespace;
     if (const auto scope = m_scopes.find(prefix); scope != m_scopes.end())
         found = scope->second.back();

@@ -121,6 +121,10 @@ protected:
     // Ends the read after the current event, without an error.
     void stop() { m_stopped = true; }
 
+    // What the scanner reads, and the part's name in errors.
+    [[nodiscard]] ByteSource& source() const { return m_source; }
+    [[nodiscard]] const std::string& part() const { return m_part; }
+
     [[nodiscard]] std::span<const Attribute> attributes() const { return m_attributes; }
     [[nodiscard]] const Binding& binding(int32_t index) const
     {
@@ -140,11 +144,8 @@ protected:
     // which leave an unbound prefix to the general path to report.
     [[nodiscard]] const Binding* boundTo(std::string_view prefix)
     {
-        for (size_t i = 0; i < m_cached; ++i) {
-            const CachedPrefix& entry = m_cache[i];
-            if (sameXmlName({entry.prefix.data(), entry.size}, prefix))
-                return entry.binding == kNoNamespace ? nullptr : &binding(entry.binding);
-        }
+        if (const CachedPrefix* entry = cached(prefix))
+            return entry->binding == kNoNamespace ? nullptr : &binding(entry->binding);
         return boundToUncached(prefix);
     }
     // The end of the multi-byte UTF-8 sequence at `at`: null when `end` cuts it, `at` itself
@@ -198,6 +199,15 @@ private:
     // without prefix has no default namespace; fails for a prefix nothing binds.
     [[nodiscard]] int32_t resolve(std::string_view prefix, const char* at);
     [[nodiscard]] const Binding* boundToUncached(std::string_view prefix);
+    // The cache's entry for `prefix`, null when it has none.
+    [[nodiscard]] const CachedPrefix* cached(std::string_view prefix) const
+    {
+        for (size_t i = 0; i < m_cached; ++i) {
+            if (sameXmlName({m_cache[i].prefix.data(), m_cache[i].size}, prefix))
+                return &m_cache[i];
+        }
+        return nullptr;
+    }
     void popBindings(size_t keep);
 
     ByteSource& m_source;

@@ -401,11 +401,7 @@ void parseXmlWithExpat(ByteSource& reader, const std::string& part, ResolvingXml
 
 void parseXml(ByteSource& reader, const std::string& part, ResolvingXmlHandler& handler)
 {
-    ResolvingXmlScanner scanner(reader, part, handler);
-    if (scanner.run())
-        return;
-    ReplaySource replay(scanner.buffered(), reader);
-    parseXmlWithExpat(replay, part, handler);
+    ResolvingXmlScanner(reader, part, handler).read();
 }
 
 } // namespace sw::excel::common

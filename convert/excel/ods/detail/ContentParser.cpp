@@ -981,12 +981,7 @@ Content readContentXml(ByteSource& source, const std::string& part, StringPool& 
         excel::common::parseXmlWithExpat(source, part, handler);
         return handler.take();
     }
-    ContentScanner scanner(source, part, handler);
-    if (!scanner.run()) {
-        // Not UTF-8: expat knows the other encodings.
-        excel::common::ReplaySource replay(scanner.buffered(), source);
-        excel::common::parseXmlWithExpat(replay, part, handler);
-    }
+    ContentScanner(source, part, handler).read();
     return handler.take();
 }
 
