@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,20 @@ protected:
         return traits_type::not_eof(c);
     }
     int sync() override { return drain() ? 0 : -1; }
+
+public:
+    [[nodiscard]] uint64_t size() const { return m_written + static_cast<uint64_t>(pptr() - pbase()); }
+    // Cuts the file to `size` bytes, which it has, and writes on from there; false (with errno
+    // set) when that fails.
+    bool truncate(uint64_t size)
+    {
+        if (!drain() || ::ftruncate(m_fd, static_cast<off_t>(size)) != 0 ||
+            ::lseek(m_fd, static_cast<off_t>(size), SEEK_SET) < 0)
+            return false;
+        m_written = size;
+        m_writtenBack = std::min(m_writtenBack, size);
+        return true;
+    }
 
 private:
     // Writes what is buffered; false (with errno set) when that fails.
@@ -93,6 +108,17 @@ AtomicFile::~AtomicFile()
         close(m_fd);
     if (!m_committed)
         unlink(m_temporary.c_str());
+}
+
+uint64_t AtomicFile::size() const
+{
+    return m_buffer->size();
+}
+
+void AtomicFile::truncate(uint64_t size)
+{
+    if (!m_buffer->truncate(size))
+        throw failure("write", m_target);
 }
 
 void AtomicFile::commit()

@@ -3,6 +3,7 @@
 // failure, the old file stays as it was.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,6 +21,11 @@ public:
     // Where the bytes go. Every few MiB the system is asked to start putting them on disk,
     // so that the sync at commit waits for the last ones only.
     [[nodiscard]] std::ostream& stream() { return m_stream; }
+    // The bytes written to stream() so far.
+    [[nodiscard]] uint64_t size() const;
+    // Takes back every byte after the first `size`, which were written; throws
+    // std::runtime_error when that fails.
+    void truncate(uint64_t size);
     // Flushes, syncs and renames; throws std::runtime_error when any of that fails.
     void commit();
 

@@ -1,5 +1,7 @@
 #include "cli/CliConverter.h"
 
+#include "cli/AtomicFile.h"
+
 #include "BuildConfig.h"
 #include "convert/Excel1.h"
 #include "convert/ExceptionText.h"
@@ -16,15 +18,28 @@ namespace sw::cli {
 namespace {
 using convert::ClearResults;
 
-// Writes each line with CR LF as it comes; the command line never clears what it wrote.
+// Writes each line with CR LF as it comes; the command line never clears what it wrote, and
+// takes lines back only from a file.
 class StreamResults final : public convert::ResultsSink {
 public:
-    StreamResults(std::ostream& out, std::ostream& err, std::string_view lineEnd, bool progress)
-        : m_out(out), m_err(err), m_lineEnd(lineEnd), m_progress(progress)
+    StreamResults(std::ostream& out, AtomicFile* file, std::ostream& err, std::string_view lineEnd, bool progress)
+        : m_out(out), m_file(file), m_err(err), m_lineEnd(lineEnd), m_progress(progress)
     {
     }
 
     void clear() override {}
+    [[nodiscard]] std::optional<uint64_t> mark() override
+    {
+        if (!m_file)
+            return std::nullopt;
+        m_linesAtMark = m_lines;
+        return m_file->size();
+    }
+    void takeBack(uint64_t mark) override
+    {
+        m_file->truncate(mark);
+        m_lines = m_linesAtMark;
+    }
     void append(std::string_view line) override
     {
         m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -54,12 +69,14 @@ private:
     }
 
     std::ostream& m_out;
+    AtomicFile* m_file;
     std::ostream& m_err;
     std::string_view m_lineEnd;
     bool m_progress;
     size_t m_workbook = 0;
     size_t m_total = 0;
     size_t m_lines = 0;
+    size_t m_linesAtMark = 0; // of the last mark()
 };
 
 // The block the --block reference names, in the most recently opened workbook.
@@ -249,11 +266,11 @@ std::string describeFailure()
 
 // Converts every workbook in argument order; `ahead` is told when each is done with.
 int convertInOrder(const CliOptions& options, excel::WorkbookOpener& opener, OpenAhead* ahead, std::ostream& out,
-                   std::ostream& err, bool progress)
+                   AtomicFile* file, std::ostream& err, bool progress)
 {
     FixedBlockPrompt prompt(options.block);
     excel::EmbeddedServer server(opener, &prompt);
-    StreamResults results(out, err, options.conversion.lineEnd, progress);
+    StreamResults results(out, file, err, options.conversion.lineEnd, progress);
     sql::StatementWriter writer(options.conversion.statements, results);
     int status = kExitOk;
     auto report = [&](const std::string& subject) {
@@ -286,21 +303,21 @@ int convertInOrder(const CliOptions& options, excel::WorkbookOpener& opener, Ope
 } // namespace
 
 int convertWorkbooks(const CliOptions& options, excel::WorkbookOpener& opener, std::ostream& out,
-                     std::ostream& err, bool progress)
+                     std::ostream& err, bool progress, AtomicFile* file)
 {
-    return convertInOrder(options, opener, nullptr, out, err, progress);
+    return convertInOrder(options, opener, nullptr, out, file, err, progress);
 }
 
 int convertWorkbooks(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
-                     std::ostream& err, bool progress)
+                     std::ostream& err, bool progress, AtomicFile* file)
 {
     const unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     if (jobs == 1 || options.workbooks.size() <= 1) {
         const std::unique_ptr<excel::WorkbookOpener> opener = makeOpener();
-        return convertInOrder(options, *opener, nullptr, out, err, progress);
+        return convertInOrder(options, *opener, nullptr, out, file, err, progress);
     }
     OpenAhead ahead(options.workbooks, options.conversion.scope, jobs, makeOpener);
-    return convertInOrder(options, ahead, &ahead, out, err, progress);
+    return convertInOrder(options, ahead, &ahead, out, file, err, progress);
 }
 
 } // namespace sw::cli

@@ -13,6 +13,8 @@
 
 namespace sw::cli {
 
+class AtomicFile;
+
 struct CliOptions {
     convert::ConversionOptions conversion;
     std::optional<std::string> block; // --block, with the block scope
@@ -37,13 +39,15 @@ struct ParseResult {
 // Converts every workbook, writing each line and CR LF to `out` as it is made. A workbook that
 // fails gives one line "sheetwright-cli: PATH: MESSAGE" on `err`; the others go on. When
 // `progress` is set, a progress line on `err` is rewritten as rows are done. Returns
-// kExitFailure when any workbook failed.
+// kExitFailure when any workbook failed. When `out` is the stream of `file`, a sheet may be
+// walked while it is still being read: lines it turns out to need otherwise are cut off the
+// file again.
 [[nodiscard]] int convertWorkbooks(const CliOptions& options, excel::WorkbookOpener& opener, std::ostream& out,
-                                   std::ostream& err, bool progress);
+                                   std::ostream& err, bool progress, AtomicFile* file = nullptr);
 
 // The same with options.jobs workbooks read at once, each thread with an opener from
 // `makeOpener`; the lines and messages are the same, in the same order, whatever the jobs.
 [[nodiscard]] int convertWorkbooks(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
-                                   std::ostream& err, bool progress);
+                                   std::ostream& err, bool progress, AtomicFile* file = nullptr);
 
 } // namespace sw::cli

@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     try {
         cli::AtomicFile file(*options.output);
         std::ostream& out = file.stream();
-        const int status = cli::convertWorkbooks(options, makeOpener, out, std::cerr, progress);
+        const int status = cli::convertWorkbooks(options, makeOpener, out, std::cerr, progress, &file);
         out.flush();
         if (!out)
             throw std::runtime_error("cannot write \"" + *options.output + "\"");

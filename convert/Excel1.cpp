@@ -1,12 +1,14 @@
 #include "convert/Excel1.h"
 
 #include "convert/ColumnTypes.h"
+#include "convert/Cores.h"
 #include "convert/LinesAhead.h"
 #include "convert/TableNameTemplate.h"
 #include "convert/excel/Worksheet.h"
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -481,6 +483,37 @@ void columnTexts(const excel::Range& area, int32_t column, std::vector<std::stri
     }
 }
 
+// Starts the plain table of `area`: a column per cell of a row, or per row when read by columns.
+void beginPlainTable(const excel::Range& area, const std::string& tableName, bool byColumns,
+                     sql::StatementWriter& writer)
+{
+    const int32_t fields = byColumns ? area.Rows().count() : area.Columns().count();
+    writer.beginTable({tableName,
+                       sql::numberedColumns(static_cast<size_t>(fields)),
+                       {area.Worksheet().name(), area.Row(), area.Column(), byColumns},
+                       {}});
+}
+
+// The lines of `area`'s rows, one table.
+void walkRows(const excel::Range& area, const std::string& tableName, sql::StatementWriter& writer,
+              RunProgress* progress)
+{
+    beginPlainTable(area, tableName, false, writer);
+    const excel::Worksheet& sheet = area.Worksheet();
+    // Rendering the texts costs more than writing the lines: where the sheet allows, two
+    // threads render while this one writes.
+    const bool ahead = linesAheadPay(int64_t{area.Rows().count()} * area.Columns().count());
+    LinesAhead<std::vector<std::string>> rows(
+        area.Row(), area.lastRow(), static_cast<size_t>(area.Columns().count()),
+        [&](int32_t row, std::vector<std::string>& out) { sheet.rowTexts(row, area.Column(), area.lastColumn(), out); },
+        ahead, ahead && sheet.shareRowTexts() ? 2 : 1);
+    std::vector<std::string> texts;
+    while (rows.next(texts)) {
+        writer.addRow(texts);
+        rowDone(progress);
+    }
+}
+
 // One table: every cell of `area`, a row of values per row (or per column, read by columns).
 void walkArea(const excel::Range& area, const std::string& tableName, const ConversionOptions& options,
               const excel::Workbook& book, sql::StatementWriter& writer, RunProgress* progress)
@@ -491,33 +524,65 @@ void walkArea(const excel::Range& area, const std::string& tableName, const Conv
         return;
     }
     checkFieldCount(area, options.readOrder, writer.dialect());
-    const excel::Worksheet& sheet = area.Worksheet();
-    const bool byColumns = options.readOrder == ReadOrder::Columns;
-    const int32_t fields = byColumns ? area.Rows().count() : area.Columns().count();
-    writer.beginTable({tableName,
-                       sql::numberedColumns(static_cast<size_t>(fields)),
-                       {sheet.name(), area.Row(), area.Column(), byColumns},
-                       {}});
-    std::vector<std::string> texts;
-    if (byColumns) {
-        for (int32_t column = area.Column(); column <= area.lastColumn(); ++column) {
-            columnTexts(area, column, texts);
-            writer.addRow(texts);
-            rowDone(progress);
-        }
+    if (options.readOrder != ReadOrder::Columns) {
+        walkRows(area, tableName, writer, progress);
         return;
     }
-    // Rendering the texts costs more than writing the lines: where the sheet allows, two
-    // threads render while this one writes.
-    const bool ahead = linesAheadPay(int64_t{area.Rows().count()} * area.Columns().count());
-    LinesAhead<std::vector<std::string>> rows(
-        area.Row(), area.lastRow(), static_cast<size_t>(area.Columns().count()),
-        [&](int32_t row, std::vector<std::string>& out) { sheet.rowTexts(row, area.Column(), area.lastColumn(), out); },
-        ahead, ahead && sheet.shareRowTexts() ? 2 : 1);
-    while (rows.next(texts)) {
+    beginPlainTable(area, tableName, true, writer);
+    std::vector<std::string> texts;
+    for (int32_t column = area.Column(); column <= area.lastColumn(); ++column) {
+        columnTexts(area, column, texts);
         writer.addRow(texts);
         rowDone(progress);
     }
+}
+
+// Walks a sheet from A1 while its cells are still being read, on two cores: reading the sheet
+// and rendering and writing its lines take about as long as each other. The table is written
+// for the area the sheet declares; when the sheet's own bounds turn out otherwise, its lines
+// are taken back. Returns false when the sheet is to be walked as usual (nothing of it is then
+// written): it cannot be read so, its lines cannot be taken back, or they were.
+bool walkWhileReading(excel::Worksheet& sheet, const std::string& tableName, const ConversionOptions& options,
+                      sql::StatementWriter& writer, RunProgress* progress)
+{
+    if (options.tables.anySet() || options.readOrder == ReadOrder::Columns || usableCores() < 2)
+        return false;
+    const std::optional<sql::StatementWriter::Checkpoint> saved = writer.checkpoint();
+    if (!saved)
+        return false;
+    const std::optional<excel::CellArea> declared = sheet.readWhileWalking();
+    if (!declared || (declared->lastRow <= 1 && declared->lastColumn <= 1))
+        return false;
+    const excel::Range assumed(sheet, 1, 1, declared->lastRow, declared->lastColumn);
+    try {
+        checkAreaSize(assumed, options.maxCells);
+        checkFieldCount(assumed, options.readOrder, writer.dialect());
+    } catch (const AreaTooLargeError&) {
+        return false; // refused, if at all, for the sheet's own bounds
+    }
+    sheet.Select();
+    std::exception_ptr failure;
+    try {
+        walkRows(assumed, tableName, writer, progress);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A failure of the lines stands where the sheet is as declared; a failure of the read is
+    // met before any line, as in the usual walk.
+    std::optional<excel::Range> used;
+    try {
+        used = sheet.UsedRange();
+    } catch (...) {
+        writer.takeBack(*saved);
+        throw;
+    }
+    if (used->lastRow() != assumed.lastRow() || used->lastColumn() != assumed.lastColumn()) {
+        writer.takeBack(*saved);
+        return false;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
 }
 
 // The name of a table from the template of the options, or the scope's default one.
@@ -548,12 +613,15 @@ void ConvertEntireWorkbook(excel::Workbook& workbook, const ConversionOptions& o
     if (target.clear == ClearResults::Yes)
         target.writer.clearResults();
     for (excel::Worksheet* sheet : workbook.Worksheets()) {
+        const std::string tableName =
+            tableNameOf(options, kSheetTableTemplate, workbook, *sheet, target.workbookNumber);
+        if (walkWhileReading(*sheet, tableName, options, target.writer, target.progress))
+            continue;
         const excel::Range area = fromA1ToUsedEnd(*sheet);
         if (area.lastRow() <= 1 && area.lastColumn() <= 1 && isEmpty(sheet->cell(1, 1)))
             continue; // nothing to convert: a sheet holding just A1 still gives its table
         sheet->Select();
-        walkArea(area, tableNameOf(options, kSheetTableTemplate, workbook, *sheet, target.workbookNumber),
-                 options, workbook, target.writer, target.progress);
+        walkArea(area, tableName, options, workbook, target.writer, target.progress);
     }
 }
 
@@ -562,9 +630,10 @@ void ConvertActiveSheet(excel::Workbook& workbook, const ConversionOptions& opti
     if (target.clear == ClearResults::Yes)
         target.writer.clearResults();
     excel::Worksheet& sheet = workbook.ActiveSheet();
-    const excel::Range area = fromA1ToUsedEnd(sheet);
-    walkArea(area, tableNameOf(options, kPlainTableTemplate, workbook, sheet, target.workbookNumber), options,
-             workbook, target.writer, target.progress);
+    const std::string tableName = tableNameOf(options, kPlainTableTemplate, workbook, sheet, target.workbookNumber);
+    if (walkWhileReading(sheet, tableName, options, target.writer, target.progress))
+        return;
+    walkArea(fromA1ToUsedEnd(sheet), tableName, options, workbook, target.writer, target.progress);
 }
 
 void ConvertBlock(excel::Workbook& workbook, const excel::Range& block, const ConversionOptions& options,

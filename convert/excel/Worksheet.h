@@ -5,6 +5,7 @@
 #include "convert/excel/Range.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,13 @@ public:
     {
         rowCells(row, firstColumn, lastColumn, cells);
     }
+
+    // Starts reading the cells on a thread of their own, so that a walk may write the first rows
+    // while later ones are still being read, and gives the area the sheet declares it uses.
+    // From then on rowTexts serves each row as soon as it is read, on several threads at once,
+    // and UsedRange() waits for the whole sheet: its bounds, which may differ from the declared
+    // ones. None when the sheet cannot be read so (read already, or declaring no area).
+    [[nodiscard]] virtual std::optional<CellArea> readWhileWalking() { return std::nullopt; }
 
     // The merged areas of the sheet, each shown as one cell holding its top-left cell's value.
     [[nodiscard]] virtual std::vector<CellArea> mergedAreas() const { return {}; }

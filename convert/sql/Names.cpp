@@ -76,20 +76,20 @@ std::string asciiLower(std::string_view text)
 
 std::string NameRegistry::key(std::string_view name) const
 {
-    return m_dialect.foldsNameCase() ? asciiLower(name) : std::string(name);
+    return m_dialect->foldsNameCase() ? asciiLower(name) : std::string(name);
 }
 
 const std::string& NameRegistry::nameFor(std::string_view wanted, std::string_view fallback)
 {
     // Names that differ only in their surrounding blanks are one name to the database.
-    std::string_view trimmed = m_dialect.trimsNames() ? trimBlanks(wanted) : wanted;
+    std::string_view trimmed = m_dialect->trimsNames() ? trimBlanks(wanted) : wanted;
     if (const auto known = m_given.find(trimmed); known != m_given.end())
         return known->second;
 
     std::string name(trimmed);
-    if (m_dialect.trimsNames()) {
+    if (m_dialect->trimsNames()) {
         const std::string_view base = trimmed.empty() ? fallback : trimmed;
-        const NameLimit limit = m_dialect.nameLimit();
+        const NameLimit limit = m_dialect->nameLimit();
         // Cut names are trimmed again: a cut may leave a blank at the end, which MySQL refuses.
         name = trimBlanks(shortenName(base, limit));
         for (int suffix = 2; m_taken.count(key(name)) != 0; ++suffix) {

@@ -27,7 +27,7 @@ namespace sw::sql {
 // dialect takes for the same (after shortening, or equal but for ASCII case where it folds case).
 class NameRegistry {
 public:
-    explicit NameRegistry(const Dialect& dialect) : m_dialect(dialect) {}
+    explicit NameRegistry(const Dialect& dialect) : m_dialect(&dialect) {}
 
     // The name `wanted` takes: as it is in the custom dialect; otherwise trimmed (`fallback` when
     // nothing is left), cut to the dialect's limit, and when that name is taken already, cut
@@ -38,7 +38,7 @@ public:
 private:
     [[nodiscard]] std::string key(std::string_view name) const;
 
-    const Dialect& m_dialect;
+    const Dialect* m_dialect; // a pointer, so that a registry can be restored from a copy
     std::map<std::string, std::string, std::less<>> m_given; // wanted name -> name given
     std::set<std::string> m_taken;                           // key() of every name given
 };

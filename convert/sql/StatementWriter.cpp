@@ -58,6 +58,37 @@ StatementWriter::StatementWriter(const StatementOptions& options, convert::Resul
 {
 }
 
+std::optional<StatementWriter::Checkpoint> StatementWriter::checkpoint() const
+{
+    const std::optional<uint64_t> mark = m_results.mark();
+    if (!mark)
+        return std::nullopt;
+    std::optional<std::string> current;
+    for (const auto& [name, table] : m_tables) {
+        if (&table == m_current)
+            current = name;
+    }
+    return Checkpoint{*mark,          m_tableNames,      m_tables,          std::move(current),
+                      m_source,       m_rowOfTable,      m_sessionReady,    m_transactionOpen,
+                      m_rowsSinceCommit, m_rowLimit,     m_pending,         m_pendingRows};
+}
+
+void StatementWriter::takeBack(const Checkpoint& saved)
+{
+    m_results.takeBack(saved.mark);
+    m_tableNames = saved.tableNames;
+    m_tables = saved.tables;
+    m_current = saved.current ? &m_tables.at(*saved.current) : nullptr;
+    m_source = saved.source;
+    m_rowOfTable = saved.rowOfTable;
+    m_sessionReady = saved.sessionReady;
+    m_transactionOpen = saved.transactionOpen;
+    m_rowsSinceCommit = saved.rowsSinceCommit;
+    m_rowLimit = saved.rowLimit;
+    m_pending = saved.pending;
+    m_pendingRows = saved.pendingRows;
+}
+
 std::string StatementWriter::terminated(std::string_view statement) const
 {
     std::string line(statement);

@@ -102,6 +102,13 @@ public:
     // Empties the results the lines go to; tables made so far stay made.
     void clearResults() { m_results.clear(); }
 
+    struct Checkpoint;
+    // The lines written and the state of the writer now, to go back to: none when the results
+    // cannot take lines back.
+    [[nodiscard]] std::optional<Checkpoint> checkpoint() const;
+    // Takes back every line written since `saved` and returns to that state.
+    void takeBack(const Checkpoint& saved);
+
     [[nodiscard]] const Dialect& dialect() const { return m_dialect; }
 
 private:
@@ -149,6 +156,21 @@ private:
     std::string m_pending; // the INSERT being filled
     size_t m_pendingRows = 0;
     std::string m_line; // Oracle's INSERT ALL being put together, reused
+};
+
+struct StatementWriter::Checkpoint {
+    uint64_t mark = 0; // of the results
+    NameRegistry tableNames;
+    std::map<std::string, Table> tables;
+    std::optional<std::string> current; // the key of the current table in `tables`
+    TableSource source;
+    int32_t rowOfTable = 0;
+    bool sessionReady = false;
+    bool transactionOpen = false;
+    int64_t rowsSinceCommit = 0;
+    size_t rowLimit = 1;
+    std::string pending;
+    size_t pendingRows = 0;
 };
 
 } // namespace sw::sql

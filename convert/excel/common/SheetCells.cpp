@@ -62,8 +62,12 @@ void UsedBounds::include(int32_t row, int32_t column)
 
 void CellStore::push(uint32_t value)
 {
-    if ((m_size & (kBlockWords - 1)) == 0 && (m_size >> kBlockBits) == m_blocks.size())
+    if ((m_size & (kBlockWords - 1)) == 0 && (m_size >> kBlockBits) == m_blocks.size()) {
         m_blocks.push_back(std::make_unique_for_overwrite<uint32_t[]>(kBlockWords));
+        m_blockStarts.push_back(m_blocks.back().get());
+        if (m_feed)
+            m_feed->blockAdded(m_blocks.size() - 1, m_blocks.back().get());
+    }
     m_blocks[m_size >> kBlockBits][m_size & (kBlockWords - 1)] = value;
     ++m_size;
 }
@@ -94,6 +98,18 @@ void CellStore::addRow(int32_t row, std::vector<StoredCell>& cells)
         ++entry.cells;
     }
     m_rows.push_back(entry);
+    if (m_feed) {
+        if (m_rowsInOrder)
+            m_feed->rowAdded(entry);
+        else
+            m_feed->stop();
+    }
+}
+
+void CellStore::declareBounds(const UsedBounds& declared)
+{
+    if (m_feed && m_rows.empty() && m_pending.empty())
+        m_feed->declare(declared);
 }
 
 void CellStore::add(int32_t row, const StoredCell& cell)
@@ -126,10 +142,7 @@ void CellStore::mergeRepeatedRows()
             // Copy the cells of every element of the repeated row to the end as one row.
             cells.clear();
             for (size_t k = i; k < end; ++k) {
-                RowCursor cursor;
-                cursor.m_store = this;
-                cursor.m_at = m_rows[k].first;
-                cursor.m_left = m_rows[k].cells;
+                RowCursor cursor(m_blockStarts.data(), m_rows[k]);
                 StoredCell cell;
                 while (cursor.next(cell))
                     cells.push_back(cell);
@@ -148,6 +161,8 @@ void CellStore::finish()
 {
     flushPending();
     m_pending.shrink_to_fit();
+    if (m_feed)
+        m_feed->end();
     if (!m_rowsInOrder)
         mergeRepeatedRows();
     m_rowIndex.clear();
@@ -163,7 +178,7 @@ bool CellStore::RowCursor::next(StoredCell& cell)
 {
     if (m_left == 0)
         return false;
-    const uint32_t head = m_store->word(m_at++);
+    const uint32_t head = word(m_at++);
     cell.column = static_cast<int32_t>(head & 0x3fff) + 1;
     cell.kind = static_cast<CellKind>((head >> kKindShift) & 0xf);
     cell.format = head >> kFormatShift;
@@ -172,10 +187,10 @@ bool CellStore::RowCursor::next(StoredCell& cell)
         cell.payload = 0;
         break;
     case 1:
-        cell.payload = m_store->word(m_at++);
+        cell.payload = word(m_at++);
         break;
     default:
-        cell.payload = m_store->word(m_at) | (static_cast<uint64_t>(m_store->word(m_at + 1)) << 32);
+        cell.payload = word(m_at) | (static_cast<uint64_t>(word(m_at + 1)) << 32);
         m_at += 2;
         break;
     }
@@ -185,16 +200,12 @@ bool CellStore::RowCursor::next(StoredCell& cell)
 
 CellStore::RowCursor CellStore::row(int32_t row) const
 {
-    RowCursor cursor;
-    cursor.m_store = this;
     if (row < m_firstRow || m_rowIndex.empty() || static_cast<size_t>(row - m_firstRow) >= m_rowIndex.size())
-        return cursor;
+        return {};
     const uint32_t index = m_rowIndex[static_cast<size_t>(row - m_firstRow)];
     if (index == kNoRow)
-        return cursor;
-    cursor.m_at = m_rows[index].first;
-    cursor.m_left = m_rows[index].cells;
-    return cursor;
+        return {};
+    return {m_blockStarts.data(), m_rows[index]};
 }
 
 std::optional<StoredCell> CellStore::find(int32_t rowNumber, int32_t column) const
@@ -208,6 +219,117 @@ std::optional<StoredCell> CellStore::find(int32_t rowNumber, int32_t column) con
             break;
     }
     return std::nullopt;
+}
+
+std::optional<UsedBounds> RowFeed::declared()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_state != State::Undeclared; });
+    return m_declared.any ? std::optional(m_declared) : std::nullopt;
+}
+
+bool RowFeed::waitFor(int32_t row)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] {
+        return m_state == State::Stopped || m_state == State::Ended ||
+               (m_state == State::Publishing && m_published.load(std::memory_order_relaxed) > 0 &&
+                m_lastPublished >= row);
+    });
+    return m_state != State::Stopped;
+}
+
+CellStore::RowCursor RowFeed::row(int32_t row) const
+{
+    const size_t published = m_published.load(std::memory_order_acquire);
+    const CellStore::RowEntry* begin = m_rows.get();
+    const CellStore::RowEntry* end = begin + published;
+    const CellStore::RowEntry* found = std::lower_bound(
+        begin, end, row, [](const CellStore::RowEntry& entry, int32_t number) { return entry.row < number; });
+    if (found == end || found->row != row)
+        return {};
+    return {m_blocks.get(), *found};
+}
+
+void RowFeed::cancel()
+{
+    m_cancelled.store(true, std::memory_order_relaxed);
+}
+
+void RowFeed::declare(const UsedBounds& area)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_state != State::Undeclared)
+        return;
+    if (!area.any) {
+        publish(State::Stopped);
+        return;
+    }
+    // Room for every row and cell of the area: the memory is only reserved, and touched as
+    // rows come.
+    const auto rows = static_cast<uint64_t>(area.lastRow - area.firstRow) + 1;
+    const auto columns = static_cast<uint64_t>(area.lastColumn - area.firstColumn) + 1;
+    m_rowCapacity = rows;
+    m_blockCapacity = rows * columns * CellStore::kMaxWordsPerCell / CellStore::kBlockWords + 2;
+    m_rows = std::make_unique_for_overwrite<CellStore::RowEntry[]>(m_rowCapacity);
+    m_blocks = std::make_unique<const uint32_t*[]>(m_blockCapacity);
+    m_declared = area;
+    m_open = true;
+    publish(State::Publishing);
+}
+
+void RowFeed::blockAdded(size_t index, const uint32_t* words)
+{
+    if (index < m_blockCapacity)
+        m_blocks[index] = words;
+    else
+        stop();
+}
+
+void RowFeed::rowAdded(const CellStore::RowEntry& entry)
+{
+    if (++m_seen % kBatchRows == 0 && m_cancelled.load(std::memory_order_relaxed))
+        throw Cancelled{};
+    if (!m_open || m_added == m_rowCapacity) {
+        stop();
+        return;
+    }
+    m_rows[m_added++] = entry;
+    if (m_added % kBatchRows == 0) {
+        const std::lock_guard lock(m_mutex);
+        publish(State::Publishing);
+    }
+}
+
+void RowFeed::stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_open = false;
+    const std::lock_guard lock(m_mutex);
+    if (m_state != State::Ended)
+        publish(State::Stopped);
+}
+
+void RowFeed::end()
+{
+    if (m_stopped)
+        return;
+    m_open = false;
+    const std::lock_guard lock(m_mutex);
+    publish(m_state == State::Publishing ? State::Ended : State::Stopped);
+}
+
+void RowFeed::publish(State state)
+{
+    if (state == State::Publishing || state == State::Ended) {
+        m_published.store(m_added, std::memory_order_release);
+        if (m_added > 0)
+            m_lastPublished = m_rows[m_added - 1].row;
+    }
+    m_state = state;
+    m_changed.notify_all();
 }
 
 } // namespace sw::excel::common

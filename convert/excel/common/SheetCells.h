@@ -3,8 +3,11 @@
 // per row an entry with its first word, and a dense index from row number to entry.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -44,8 +47,24 @@ struct UsedBounds {
     void include(int32_t row, int32_t column);
 };
 
+class RowFeed;
+
 class CellStore {
 public:
+    // Where a row's cells are: `cells` cells from word `first` on.
+    struct RowEntry {
+        uint64_t first;
+        int32_t row;
+        uint32_t cells;
+    };
+
+    // Publishes the rows to `feed` as they are added, for readers on other threads; call before
+    // the first add. The feed must outlive the adding.
+    void publishTo(RowFeed* feed) { m_feed = feed; }
+    // The area the sheet declares it uses, when it declares one before its rows; a feed needs
+    // it to publish.
+    void declareBounds(const UsedBounds& declared);
+
     // Appends one row. Cells may come in any column order; of two cells in one column the
     // later wins. A row number seen before is merged into the earlier row at finish().
     void addRow(int32_t row, std::vector<StoredCell>& cells);
@@ -61,36 +80,38 @@ public:
     // Walks the cells of one row in column order: next() fills `cell` until it returns false.
     class RowCursor {
     public:
+        RowCursor() = default;
+        RowCursor(const uint32_t* const* blocks, const RowEntry& entry)
+            : m_blocks(blocks), m_at(entry.first), m_left(entry.cells)
+        {
+        }
         bool next(StoredCell& cell);
 
     private:
-        friend class CellStore;
-        const CellStore* m_store = nullptr;
+        [[nodiscard]] uint32_t word(uint64_t at) const
+        {
+            return m_blocks[at >> kBlockBits][at & (kBlockWords - 1)];
+        }
+
+        const uint32_t* const* m_blocks = nullptr;
         uint64_t m_at = 0;
         uint32_t m_left = 0;
     };
     [[nodiscard]] RowCursor row(int32_t row) const;
     [[nodiscard]] std::optional<StoredCell> find(int32_t row, int32_t column) const;
 
-private:
     static constexpr unsigned kBlockBits = 18; // 1 MiB blocks of words
     static constexpr uint64_t kBlockWords = uint64_t{1} << kBlockBits;
+    // The most words one cell takes.
+    static constexpr uint64_t kMaxWordsPerCell = 3;
 
-    struct RowEntry {
-        uint64_t first; // word index
-        int32_t row;
-        uint32_t cells;
-    };
-
+private:
     void flushPending();
     void push(uint32_t word);
-    [[nodiscard]] uint32_t word(uint64_t at) const
-    {
-        return m_blocks[at >> kBlockBits][at & (kBlockWords - 1)];
-    }
     void mergeRepeatedRows();
 
     std::vector<std::unique_ptr<uint32_t[]>> m_blocks;
+    std::vector<const uint32_t*> m_blockStarts; // the blocks' words, as cursors read them
     uint64_t m_size = 0;
     std::vector<RowEntry> m_rows;
     bool m_rowsInOrder = true;
@@ -100,6 +121,63 @@ private:
     UsedBounds m_bounds;
     int32_t m_pendingRow = 0; // the row add() collects in m_pending
     std::vector<StoredCell> m_pending;
+    RowFeed* m_feed = nullptr;
+};
+
+// The rows of a CellStore being filled on one thread, for readers on others. Once the store
+// knows the area its sheet declares, each row added is published (in batches), and readers may
+// read every published row while later ones are still being added: the store's words never
+// move, and this keeps its own table of them, sized for the declared area. Publishing stops
+// early for rows out of order (which finish() merges), for more rows or words than the
+// declared area makes room for, and for a sheet that declares no area; readers then wait for
+// the whole store.
+class RowFeed {
+public:
+    // Thrown into the adding thread once cancel() was called, to end the read early.
+    struct Cancelled {};
+
+    // The reading side. The area the store was told before its first row; none when publishing
+    // stopped before it started.
+    [[nodiscard]] std::optional<UsedBounds> declared();
+    // Waits until row `row` may be read through row(): a later row was published, or the store
+    // ended. False when the row cannot be had from here (publishing stopped early).
+    [[nodiscard]] bool waitFor(int32_t row);
+    // The cells of a published row; none stored for a row the store skipped.
+    [[nodiscard]] CellStore::RowCursor row(int32_t row) const;
+    // Makes the adding thread throw Cancelled at its next batch of rows.
+    void cancel();
+
+    // The adding side, called by the CellStore.
+    void declare(const UsedBounds& area);
+    void blockAdded(size_t index, const uint32_t* words);
+    void rowAdded(const CellStore::RowEntry& entry);
+    void stop();
+    void end();
+
+private:
+    enum class State : uint8_t { Undeclared, Publishing, Ended, Stopped };
+    // Rows published at once: the readers wait for a batch, not a row.
+    static constexpr size_t kBatchRows = 128;
+
+    void publish(State state); // with m_mutex held
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    State m_state = State::Undeclared;
+    UsedBounds m_declared;
+    int32_t m_lastPublished = 0; // the row number of the last published row
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<size_t> m_published{0};
+    // Sized once declared; the adding thread writes past m_published only.
+    std::unique_ptr<const uint32_t*[]> m_blocks;
+    std::unique_ptr<CellStore::RowEntry[]> m_rows;
+    // The adding thread's own.
+    size_t m_blockCapacity = 0;
+    size_t m_rowCapacity = 0;
+    size_t m_added = 0; // rows written to m_rows
+    size_t m_seen = 0;  // rows added to the store
+    bool m_open = false;    // rows are published
+    bool m_stopped = false; // stop() was called
 };
 
 } // namespace sw::excel::common

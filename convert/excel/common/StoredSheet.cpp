@@ -4,11 +4,89 @@
 #include "convert/excel/common/ReadErrors.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace sw::excel::common {
 
+// A read on a thread of its own: the content it fills, its rows as they come, and its end.
+struct StoredSheet::Reading {
+    SheetContent content;
+    RowFeed feed;
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::thread thread;
+
+    // The whole content, once read; rethrows what the read threw.
+    const SheetContent& wait()
+    {
+        if (!done.load(std::memory_order_acquire)) {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, [&] { return done.load(std::memory_order_relaxed); });
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        return content;
+    }
+};
+
+StoredSheet::StoredSheet(BookCells& book, std::string name, SheetRead read, DeclaresArea declares)
+    : SheetBase(std::move(name)), m_book(book), m_read(std::move(read)), m_declares(declares)
+{
+}
+
+StoredSheet::~StoredSheet()
+{
+    stopReading();
+}
+
+void StoredSheet::stopReading()
+{
+    if (!m_reading || !m_reading->thread.joinable())
+        return;
+    m_reading->feed.cancel();
+    m_reading->thread.join();
+}
+
+std::optional<excel::CellArea> StoredSheet::readWhileWalking()
+{
+    if (m_declares == DeclaresArea::No || m_content || m_reading)
+        return std::nullopt;
+    auto reading = std::make_unique<Reading>();
+    Reading& r = *reading;
+    r.content.cells.publishTo(&r.feed);
+    try {
+        r.thread = std::thread([this, &r] {
+            try {
+                readSheetOrExplain(m_book.path, name(), [&] { m_read(r.content); });
+            } catch (...) {
+                r.failure = std::current_exception();
+            }
+            r.feed.stop(); // readers waiting for rows go on to wait(); a finished store keeps its rows
+            const std::lock_guard lock(r.mutex);
+            r.done.store(true, std::memory_order_release);
+            r.finished.notify_all();
+        });
+    } catch (const std::system_error&) {
+        return std::nullopt; // no thread to be had: the sheet is read on first use, as usual
+    }
+    m_reading = std::move(reading);
+    const std::optional<UsedBounds> declared = r.feed.declared();
+    if (!declared)
+        return std::nullopt;
+    return excel::CellArea{declared->firstRow, declared->firstColumn, declared->lastRow, declared->lastColumn};
+}
+
 const SheetContent& StoredSheet::content() const
 {
+    if (m_reading)
+        return m_reading->wait();
     if (!m_content) {
         auto content = std::make_unique<SheetContent>();
         readSheetOrExplain(m_book.path, name(), [&] { m_read(*content); });
@@ -30,7 +108,7 @@ std::vector<excel::CellArea> StoredSheet::mergedAreas() const
 std::string_view StoredSheet::text(const StoredCell& cell) const
 {
     const auto id = static_cast<uint32_t>(cell.payload);
-    return cell.kind == CellKind::SharedText ? m_book.strings.get(id) : m_content->strings.get(id);
+    return cell.kind == CellKind::SharedText ? m_book.strings.get(id) : content().strings.get(id);
 }
 
 excel::CellValue StoredSheet::value(const StoredCell& cell) const
@@ -169,17 +247,42 @@ void StoredSheet::fillRow(int32_t row, int32_t firstColumn, int32_t lastColumn, 
 void StoredSheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                            std::vector<std::string>& texts) const
 {
-    const CellStore& store = content().cells;
     clearRowTexts(texts, firstColumn, lastColumn);
+    if (m_reading && !m_reading->done.load(std::memory_order_acquire) &&
+        rowTextsAsRead(row, firstColumn, lastColumn, texts))
+        return;
+    const CellStore& store = content().cells;
     visitRow(store.row(row), firstColumn, lastColumn,
              [&](const StoredCell& cell, size_t at) { renderCell(cell, texts[at]); });
+}
+
+bool StoredSheet::rowTextsAsRead(int32_t row, int32_t firstColumn, int32_t lastColumn,
+                                 std::vector<std::string>& texts) const
+{
+    if (!m_reading->feed.waitFor(row))
+        return false;
+    CellStore::RowCursor cursor = m_reading->feed.row(row);
+    StoredCell cell;
+    while (cursor.next(cell) && cell.column <= lastColumn) {
+        if (cell.kind == CellKind::SheetText) {
+            // The sheet's own strings are still being added to: this row waits for them.
+            clearRowTexts(texts, firstColumn, lastColumn);
+            return false;
+        }
+        if (cell.column >= firstColumn)
+            renderCell(cell, texts[static_cast<size_t>(cell.column - firstColumn)]);
+    }
+    return true;
 }
 
 bool StoredSheet::shareRowTexts() const
 {
     // What rowTexts would set up on first use is set up now; after that it only reads the
     // cells, the strings and the compiled formats, and the renderer keeps nothing of a call.
-    (void)content();
+    // A sheet being read on its own thread is not waited for: rowTexts serves its rows as they
+    // come, and its read leaves the formats alone.
+    if (!m_reading)
+        (void)content();
     m_book.formats.compileAll(*m_book.renderer);
     return true;
 }
@@ -188,6 +291,13 @@ StoredWorkbook::StoredWorkbook(std::unique_ptr<BookCells> book)
     : TabbedWorkbook(fileNameOf(book->path)), m_book(std::move(book))
 {
     setFormats(*m_book->renderer, m_book->dates);
+}
+
+StoredWorkbook::~StoredWorkbook()
+{
+    // Reads on threads of their own use the book, which goes first.
+    for (StoredSheet* sheet : m_storedSheets)
+        sheet->stopReading();
 }
 
 } // namespace sw::excel::common

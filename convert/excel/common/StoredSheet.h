@@ -43,13 +43,17 @@ struct SheetContent {
 // Throws FileError for a fault of the file.
 using SheetRead = std::function<void(SheetContent&)>;
 
+// Whether a sheet's read declares the area it uses before its rows (and leaves the book's
+// formats and strings as they are), so that its rows can be walked as they are read.
+enum class DeclaresArea : bool { No, Yes };
+
 // A worksheet whose cells are read on first use.
 class StoredSheet final : public SheetBase {
 public:
-    StoredSheet(BookCells& book, std::string name, SheetRead read)
-        : SheetBase(std::move(name)), m_book(book), m_read(std::move(read))
-    {
-    }
+    StoredSheet(BookCells& book, std::string name, SheetRead read, DeclaresArea declares = DeclaresArea::No);
+    ~StoredSheet() override;
+    StoredSheet(const StoredSheet&) = delete;
+    StoredSheet& operator=(const StoredSheet&) = delete;
 
     [[nodiscard]] excel::Range UsedRange() override;
     [[nodiscard]] excel::Cell cell(int32_t row, int32_t column) const override;
@@ -62,9 +66,17 @@ public:
                   std::vector<std::string>& texts) const override;
     [[nodiscard]] bool shareRowTexts() const override;
     [[nodiscard]] std::vector<excel::CellArea> mergedAreas() const override;
+    [[nodiscard]] std::optional<excel::CellArea> readWhileWalking() override;
+    // Ends a read on a thread of its own early and waits for it: the book's container is closed next.
+    void stopReading();
 
 private:
+    struct Reading;
+
     const SheetContent& content() const;
+    // The texts of a row from the cells read so far; false when the row must wait for the
+    // whole sheet.
+    bool rowTextsAsRead(int32_t row, int32_t firstColumn, int32_t lastColumn, std::vector<std::string>& texts) const;
     [[nodiscard]] std::string_view text(const StoredCell& cell) const;
     [[nodiscard]] excel::CellValue value(const StoredCell& cell) const;
     // Replaces `out` with the displayed text of a stored cell.
@@ -77,7 +89,9 @@ private:
 
     BookCells& m_book;
     SheetRead m_read;
-    mutable std::unique_ptr<SheetContent> m_content; // null until read
+    DeclaresArea m_declares;
+    mutable std::unique_ptr<SheetContent> m_content; // null until read, unless m_reading reads it
+    std::unique_ptr<Reading> m_reading;               // the read on a thread of its own
 };
 
 // The sheets refer to the workbook's cells, which the base's sheet list outlives; their
@@ -86,15 +100,21 @@ class StoredWorkbook final : public TabbedWorkbook {
 public:
     // The book's formats, date system and renderer must be set: they are read from here on.
     explicit StoredWorkbook(std::unique_ptr<BookCells> book);
+    ~StoredWorkbook() override;
+    StoredWorkbook(const StoredWorkbook&) = delete;
+    StoredWorkbook& operator=(const StoredWorkbook&) = delete;
 
     // Adds a worksheet behind the other sheets, read by `read` on first use.
-    void addStoredSheet(std::string name, SheetRead read)
+    void addStoredSheet(std::string name, SheetRead read, DeclaresArea declares = DeclaresArea::No)
     {
-        addSheet(std::make_unique<StoredSheet>(*m_book, std::move(name), std::move(read)));
+        auto sheet = std::make_unique<StoredSheet>(*m_book, std::move(name), std::move(read), declares);
+        m_storedSheets.push_back(sheet.get());
+        addSheet(std::move(sheet));
     }
 
 private:
     std::unique_ptr<BookCells> m_book;
+    std::vector<StoredSheet*> m_storedSheets; // owned by the base's sheet list
 };
 
 } // namespace sw::excel::common

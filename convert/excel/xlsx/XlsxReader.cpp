@@ -172,10 +172,13 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
         }
         if (!package.contains(*part))
             throw FileError("part " + *part + " of sheet \"" + sheet.name + "\" is missing");
-        book->addStoredSheet(sheet.name, [&shared, part = *part](excel::common::SheetContent& content) {
-            detail::readWorksheet(shared.package, part,
-                                  {shared.formats, shared.strings, shared.sharedCount, shared.dates}, content);
-        });
+        book->addStoredSheet(
+            sheet.name,
+            [&shared, part = *part](excel::common::SheetContent& content) {
+                detail::readWorksheet(shared.package, part,
+                                      {shared.formats, shared.strings, shared.sharedCount, shared.dates}, content);
+            },
+            excel::common::DeclaresArea::Yes);
     }
     if (book->sheetCount() == 0)
         throw FileError("it has no sheets");

@@ -203,18 +203,36 @@ void SheetBuilder::endCell()
     m_cells.push_back(cell);
 }
 
-void SheetBuilder::addMergedArea(std::optional<std::string_view> ref)
+namespace {
+
+// "A1:B2" as an area; none for a malformed reference.
+std::optional<excel::CellArea> parseArea(std::optional<std::string_view> ref)
 {
-    // A malformed reference merges nothing: the cells keep their own values.
     const size_t colon = ref ? ref->find(':') : std::string_view::npos;
     if (colon == std::string_view::npos)
-        return;
+        return std::nullopt;
     const auto first = parseCellReference(ref->substr(0, colon));
     const auto last = parseCellReference(ref->substr(colon + 1));
     if (!first || !last)
-        return;
-    m_content.merged.push_back({std::min(first->row, last->row), std::min(first->column, last->column),
-                                std::max(first->row, last->row), std::max(first->column, last->column)});
+        return std::nullopt;
+    return excel::CellArea{std::min(first->row, last->row), std::min(first->column, last->column),
+                           std::max(first->row, last->row), std::max(first->column, last->column)};
+}
+
+} // namespace
+
+void SheetBuilder::addMergedArea(std::optional<std::string_view> ref)
+{
+    // A malformed reference merges nothing: the cells keep their own values.
+    if (const auto area = parseArea(ref))
+        m_content.merged.push_back(*area);
+}
+
+void SheetBuilder::declareArea(std::optional<std::string_view> ref)
+{
+    // A single cell ("A1") declares no area worth reading ahead; a malformed one none at all.
+    if (const auto area = parseArea(ref))
+        m_content.cells.declareBounds({true, area->firstRow, area->firstColumn, area->lastRow, area->lastColumn});
 }
 
 void SheetBuilder::setValue(StoredCell& cell)

@@ -41,6 +41,7 @@ enum class SheetElement : uint8_t {
     Text,
     Phonetic,
     MergeCell,
+    Dimension,
 };
 
 [[nodiscard]] inline SheetElement sheetElement(std::string_view local)
@@ -66,6 +67,7 @@ enum class SheetElement : uint8_t {
     case 9:
         return local == "sheetData" ? SheetElement::SheetData
                : local == "mergeCell" ? SheetElement::MergeCell
+               : local == "dimension" ? SheetElement::Dimension
                                       : SheetElement::Other;
     default:
         return SheetElement::Other;
@@ -74,7 +76,8 @@ enum class SheetElement : uint8_t {
 
 // Receives the SpreadsheetML elements of one worksheet part in document order. A cell is
 // kept when it has a value, a formula or a style other than 0; those cells make up the used
-// bounds. The merged areas (<mergeCell ref="A1:B2"/>) are kept beside them. Cells and rows without an r attribute follow the one before (the first in column or
+// bounds. The merged areas (<mergeCell ref="A1:B2"/>) are kept beside them, and the area
+// the sheet declares (<dimension>) is handed on to whoever reads the rows as they come. Cells and rows without an r attribute follow the one before (the first in column or
 // row 1). Throws FileError naming the part and cell for a value that does not fit its type.
 class SheetBuilder {
 public:
@@ -89,6 +92,7 @@ public:
         case SheetElement::Row:
             return m_inSheetData && !m_inCell;
         case SheetElement::MergeCell:
+        case SheetElement::Dimension:
             return !m_inSheetData;
         default:
             return false;
@@ -107,6 +111,8 @@ public:
             m_inSheetData = true;
         else if (element == SheetElement::MergeCell && !m_inSheetData)
             addMergedArea(attributes.get("ref"));
+        else if (element == SheetElement::Dimension && !m_inSheetData)
+            declareArea(attributes.get("ref"));
     }
     void end(SheetElement element);
     // A whole cell at once, as its start with these attributes, an <f> when `formula`, a
@@ -141,6 +147,9 @@ private:
                    std::optional<std::string_view> style);
     void startInCell(SheetElement element);
     void addMergedArea(std::optional<std::string_view> ref);
+    // <dimension ref="A1:L100"/>: the area the sheet says it uses, which readers of the rows
+    // as they come may go by until the sheet's own bounds are known.
+    void declareArea(std::optional<std::string_view> ref);
     void endCell();
     void setValue(StoredCell& cell);
     void setNumber(StoredCell& cell);
