@@ -496,7 +496,7 @@ void beginPlainTable(const excel::Range& area, const std::string& tableName, boo
 
 // The lines of `area`'s rows, one table.
 void walkRows(const excel::Range& area, const std::string& tableName, sql::StatementWriter& writer,
-              RunProgress* progress)
+              RunProgress* progress, int makers = 2)
 {
     beginPlainTable(area, tableName, false, writer);
     const excel::Worksheet& sheet = area.Worksheet();
@@ -506,7 +506,7 @@ void walkRows(const excel::Range& area, const std::string& tableName, sql::State
     LinesAhead<std::vector<std::string>> rows(
         area.Row(), area.lastRow(), static_cast<size_t>(area.Columns().count()),
         [&](int32_t row, std::vector<std::string>& out) { sheet.rowTexts(row, area.Column(), area.lastColumn(), out); },
-        ahead, ahead && sheet.shareRowTexts() ? 2 : 1);
+        ahead, ahead && sheet.shareRowTexts() ? makers : 1);
     std::vector<std::string> texts;
     while (rows.next(texts)) {
         writer.addRow(texts);
@@ -563,7 +563,7 @@ bool walkWhileReading(excel::Worksheet& sheet, const std::string& tableName, con
     sheet.Select();
     std::exception_ptr failure;
     try {
-        walkRows(assumed, tableName, writer, progress);
+        walkRows(assumed, tableName, writer, progress, 1);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -29,7 +29,7 @@ std::string readAs(const uint8_t* data, size_t size, size_t piece, SheetXml read
     const CellStore& cells = content.cells;
     try {
         MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size), piece);
-        readWorksheetXml(source, "sheet.xml", {formats, strings, 2, sw::excel::DateSystem::Date1900}, content,
+        readWorksheetXml(source, "sheet.xml", {formats, 2, sw::excel::DateSystem::Date1900}, content,
                          reader);
     } catch (const FileError&) {
         return "error";
@@ -48,6 +48,8 @@ std::string readAs(const uint8_t* data, size_t size, size_t piece, SheetXml read
                    std::to_string(static_cast<int>(cell.kind)) + "," + std::to_string(cell.format) + ",";
             if (cell.kind == CellKind::SharedText)
                 out += strings.get(static_cast<uint32_t>(cell.payload));
+            else if (cell.kind == CellKind::SheetText)
+                out += content.strings.get(static_cast<uint32_t>(cell.payload));
             else
                 out += std::to_string(cell.payload);
             out += "\n";

@@ -176,7 +176,7 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
             sheet.name,
             [&shared, part = *part](excel::common::SheetContent& content) {
                 detail::readWorksheet(shared.package, part,
-                                      {shared.formats, shared.strings, shared.sharedCount, shared.dates}, content);
+                                      {shared.formats, shared.sharedCount, shared.dates}, content);
             },
             excel::common::DeclaresArea::Yes);
     }

@@ -252,8 +252,8 @@ void SheetBuilder::setValue(StoredCell& cell)
     case CellType::FormulaString:
     case CellType::Inline:
         decodeEscapes(m_text);
-        cell.kind = CellKind::SharedText;
-        cell.payload = m_context.strings.add(m_text);
+        cell.kind = CellKind::SheetText;
+        cell.payload = m_content.strings.add(m_text);
         break;
     case CellType::Bool:
         if (m_text == "1" || m_text == "true" || m_text == "0" || m_text == "false") {
@@ -268,8 +268,8 @@ void SheetBuilder::setValue(StoredCell& cell)
             cell.kind = CellKind::Error;
             cell.payload = *code;
         } else { // no error a spreadsheet writes: keep what the file says as text
-            cell.kind = CellKind::SharedText;
-            cell.payload = m_context.strings.add(m_text);
+            cell.kind = CellKind::SheetText;
+            cell.payload = m_content.strings.add(m_text);
         }
         break;
     case CellType::Date: {

@@ -22,10 +22,11 @@ using excel::common::StoredCell;
 using excel::common::StringPool;
 
 // What a worksheet needs from its workbook.
+// Inline strings go to the sheet's own strings: the workbook's stay as they are once it is
+// open, so that its sheets' rows can be read while another sheet is read.
 struct SheetContext {
     const NumberFormats& formats;
-    StringPool& strings; // shared strings have ids 0..sharedCount-1; inline ones are added
-    uint32_t sharedCount;
+    uint32_t sharedCount; // the workbook's shared strings, ids 0..sharedCount-1
     excel::DateSystem dates;
 };
 

@@ -35,9 +35,9 @@ std::string readAs(const std::string& xml, SheetXml reader, size_t piece, bool a
         MemorySource memory(xml, piece); // at most `piece` bytes a read: tokens straddle reads
         if (ahead) {
             ReadAhead readAhead(memory, 7, 3);
-            readWorksheetXml(readAhead, part, {formats, strings, 2, excel::DateSystem::Date1900}, content, reader);
+            readWorksheetXml(readAhead, part, {formats, 2, excel::DateSystem::Date1900}, content, reader);
         } else {
-            readWorksheetXml(memory, part, {formats, strings, 2, excel::DateSystem::Date1900}, content, reader);
+            readWorksheetXml(memory, part, {formats, 2, excel::DateSystem::Date1900}, content, reader);
         }
     } catch (const FileError& error) {
         return std::string("error: ") + error.what();
@@ -52,6 +52,8 @@ std::string readAs(const std::string& xml, SheetXml reader, size_t piece, bool a
                    std::to_string(static_cast<int>(cell.kind)) + " f" + std::to_string(cell.format) + " ";
             if (cell.kind == CellKind::SharedText)
                 out.append("\"").append(strings.get(static_cast<uint32_t>(cell.payload))).append("\"");
+            else if (cell.kind == CellKind::SheetText)
+                out.append("\"").append(content.strings.get(static_cast<uint32_t>(cell.payload))).append("\"");
             else
                 out += std::to_string(cell.payload);
             out += "\n";
@@ -145,7 +147,7 @@ TEST(SheetScannerTest, XmlFormsReadAsExpatReadsThem)
                "<c r='G4'><f t='shared' si='0'>A4</f><v>4</v></c><c r='H4'><f>T[x]</f><v>5</v></c>"
                "<c r='I4' cm='1'><v>6</v></c><c r = 'J4'><v>7</v></c><c r='K4'><v>8</v> </c><c r='L4'><v/></c>"
                "<c r='M4'></c><c r='N4' s='1'><f>1</f></c><c r='O4' t='str'><v>&amp;</v></c></row>"),
-         "4,15 k3 f0 \"&\""},
+         "4,15 k4 f0 \"&\""},
         {"a cell in another default namespace between SpreadsheetML cells",
          sheet("<row><c><v>1</v></c><x xmlns='urn:other'><c><v>2</v></c></x><c><v>3</v></c></row>"), "1,2 k6 f0 3"},
         {"faults in cells of the usual form",
