@@ -539,8 +539,8 @@ void walkArea(const excel::Range& area, const std::string& tableName, const Conv
 
 // Walks a sheet from A1 while its cells are still being read, on two cores: reading the sheet
 // and rendering and writing its lines take about as long as each other. The table is written
-// for the area the sheet declares; when the sheet's own bounds turn out otherwise, its lines
-// are taken back. Returns false when the sheet is to be walked as usual (nothing of it is then
+// for the area the sheet declares; when the sheet's own bounds turn out otherwise, or a row
+// came out of order, its lines are taken back. Returns false when the sheet is to be walked as usual (nothing of it is then
 // written): it cannot be read so, its lines cannot be taken back, or they were.
 bool walkWhileReading(excel::Worksheet& sheet, const std::string& tableName, const ConversionOptions& options,
                       sql::StatementWriter& writer, RunProgress* progress)
@@ -576,7 +576,8 @@ bool walkWhileReading(excel::Worksheet& sheet, const std::string& tableName, con
         writer.takeBack(*saved);
         throw;
     }
-    if (used->lastRow() != assumed.lastRow() || used->lastColumn() != assumed.lastColumn()) {
+    if (used->lastRow() != assumed.lastRow() || used->lastColumn() != assumed.lastColumn() ||
+        !sheet.rowsServedHold()) {
         writer.takeBack(*saved);
         return false;
     }

@@ -70,6 +70,10 @@ public:
     // and UsedRange() waits for the whole sheet: its bounds, which may differ from the declared
     // ones. None when the sheet cannot be read so (read already, or declaring no area).
     [[nodiscard]] virtual std::optional<CellArea> readWhileWalking() { return std::nullopt; }
+    // After such a walk and UsedRange(): whether every row rowTexts served while reading is the
+    // row the sheet holds now (a row that came out of order may have changed one, or filled a
+    // row served as empty).
+    [[nodiscard]] virtual bool rowsServedHold() const { return true; }
 
     // The merged areas of the sheet, each shown as one cell holding its top-left cell's value.
     [[nodiscard]] virtual std::vector<CellArea> mergedAreas() const { return {}; }

@@ -1,6 +1,8 @@
 #include "cli/AtomicFile.h"
 #include "cli/CliConverter.h"
 
+#include "convert/excel/file/FileOpener.h"
+#include "tests/convert/excel/xlsx/TestPackage.h"
 #include "tests/support/MemoryWorkbook.h"
 
 #include <filesystem>
@@ -256,6 +258,58 @@ TEST_F(AtomicFileTest, WritesLongerThanItsBufferAndItsWriteBackStepComeOutWhole)
     }
     ASSERT_GT(expected.size(), size_t{16} << 20);
     EXPECT_EQ(read(dir / "out.sql"), expected);
+}
+
+TEST_F(AtomicFileTest, TakesBackWhatWasWrittenAfterAPoint)
+{
+    const std::string first(3 << 20, 'a'); // past the buffer: some of it written already
+    {
+        AtomicFile file((dir / "out.sql").string());
+        file.stream() << first;
+        const uint64_t mark = file.size();
+        EXPECT_EQ(mark, first.size());
+        file.stream() << std::string(2 << 20, 'b');
+        file.truncate(mark);
+        EXPECT_EQ(file.size(), mark);
+        file.stream() << "c";
+        file.commit();
+    }
+    EXPECT_EQ(read(dir / "out.sql"), first + "c");
+}
+
+// A sheet that declares fewer columns than it holds may be walked while it is read; its
+// lines are then cut off the file again and the sheet walked once read: the file holds what
+// standard output gets.
+TEST_F(AtomicFileTest, LinesOfASheetWalkedAgainAreCutOff)
+{
+    std::string rows;
+    for (int row = 1; row <= 30000; ++row) {
+        const std::string r = std::to_string(row);
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"B" + r + "\"><v>" + r +
+                ".5</v></c></row>";
+    }
+    rows += "<row r=\"30001\"><c r=\"C30001\"><v>1</v></c></row>";
+    const std::string workbook = (dir / "wide.xlsx").string();
+    xlsx::test::WorkbookBuilder()
+        .worksheetXml("S", std::string("<worksheet xmlns=\"") + xlsx::test::kMainNs +
+                               "\"><dimension ref=\"A1:B30001\"/><sheetData>" + rows + "</sheetData></worksheet>")
+        .worksheet("T", "<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")
+        .write(workbook);
+    const std::string output = (dir / "out.sql").string();
+    const ParseResult parsed = parse({"-o", output.c_str(), workbook.c_str()});
+    ASSERT_TRUE(parsed.options);
+    const OpenerFactory makeOpener = [] { return excel::file::standardOpener(); };
+    std::ostringstream expected;
+    std::ostringstream err;
+    ASSERT_EQ(convertWorkbooks(*parsed.options, makeOpener, expected, err, false), kExitOk) << err.str();
+    {
+        AtomicFile file(output);
+        ASSERT_EQ(convertWorkbooks(*parsed.options, makeOpener, file.stream(), err, false, &file), kExitOk)
+            << err.str();
+        file.commit();
+    }
+    EXPECT_NE(expected.str().find("'30000','30000.5',''"), std::string::npos);
+    EXPECT_EQ(read(output), expected.str());
 }
 
 TEST_F(AtomicFileTest, UnwritablePlaceThrows)

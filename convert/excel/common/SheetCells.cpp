@@ -102,7 +102,7 @@ void CellStore::addRow(int32_t row, std::vector<StoredCell>& cells)
         if (m_rowsInOrder)
             m_feed->rowAdded(entry);
         else
-            m_feed->stop();
+            m_feed->reordered();
     }
 }
 
@@ -310,6 +310,21 @@ void RowFeed::stop()
     const std::lock_guard lock(m_mutex);
     if (m_state != State::Ended)
         publish(State::Stopped);
+}
+
+void RowFeed::reordered()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_reordered = true;
+    }
+    stop();
+}
+
+bool RowFeed::servedRowsHold()
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_reordered;
 }
 
 void RowFeed::end()

@@ -128,9 +128,9 @@ private:
 // knows the area its sheet declares, each row added is published (in batches), and readers may
 // read every published row while later ones are still being added: the store's words never
 // move, and this keeps its own table of them, sized for the declared area. Publishing stops
-// early for rows out of order (which finish() merges), for more rows or words than the
-// declared area makes room for, and for a sheet that declares no area; readers then wait for
-// the whole store.
+// early for rows out of order (which finish() merges: rows read before may not hold), for more
+// rows or words than the declared area makes room for, and for a sheet that declares no area;
+// readers then wait for the whole store.
 class RowFeed {
 public:
     // Thrown into the adding thread once cancel() was called, to end the read early.
@@ -146,11 +146,15 @@ public:
     [[nodiscard]] CellStore::RowCursor row(int32_t row) const;
     // Makes the adding thread throw Cancelled at its next batch of rows.
     void cancel();
+    // False once a row came out of order: finish() merges or moves it, so a row read earlier
+    // (or a row missing then) may not be the row the store holds in the end.
+    [[nodiscard]] bool servedRowsHold();
 
     // The adding side, called by the CellStore.
     void declare(const UsedBounds& area);
     void blockAdded(size_t index, const uint32_t* words);
     void rowAdded(const CellStore::RowEntry& entry);
+    void reordered();
     void stop();
     void end();
 
@@ -166,6 +170,7 @@ private:
     State m_state = State::Undeclared;
     UsedBounds m_declared;
     int32_t m_lastPublished = 0; // the row number of the last published row
+    bool m_reordered = false;
     std::atomic<bool> m_cancelled{false};
     std::atomic<size_t> m_published{0};
     // Sized once declared; the adding thread writes past m_published only.

@@ -83,6 +83,11 @@ std::optional<excel::CellArea> StoredSheet::readWhileWalking()
     return excel::CellArea{declared->firstRow, declared->firstColumn, declared->lastRow, declared->lastColumn};
 }
 
+bool StoredSheet::rowsServedHold() const
+{
+    return !m_reading || m_reading->feed.servedRowsHold();
+}
+
 const SheetContent& StoredSheet::content() const
 {
     if (m_reading)

@@ -67,6 +67,7 @@ public:
     [[nodiscard]] bool shareRowTexts() const override;
     [[nodiscard]] std::vector<excel::CellArea> mergedAreas() const override;
     [[nodiscard]] std::optional<excel::CellArea> readWhileWalking() override;
+    [[nodiscard]] bool rowsServedHold() const override;
     // Ends a read on a thread of its own early and waits for it: the book's container is closed next.
     void stopReading();
 
