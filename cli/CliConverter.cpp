@@ -22,7 +22,8 @@ using convert::ClearResults;
 // takes lines back only from a file.
 class StreamResults final : public convert::ResultsSink {
 public:
-    StreamResults(std::ostream& out, AtomicFile* file, std::ostream& err, std::string_view lineEnd, bool progress)
+    StreamResults(std::ostream& out, AtomicFile* file, std::ostream& err, std::string_view lineEnd,
+                  bool progress)
         : m_out(out), m_file(file), m_err(err), m_lineEnd(lineEnd), m_progress(progress)
     {
     }
@@ -265,8 +266,8 @@ std::string describeFailure()
 }
 
 // Converts every workbook in argument order; `ahead` is told when each is done with.
-int convertInOrder(const CliOptions& options, excel::WorkbookOpener& opener, OpenAhead* ahead, std::ostream& out,
-                   AtomicFile* file, std::ostream& err, bool progress)
+int convertInOrder(const CliOptions& options, excel::WorkbookOpener& opener, OpenAhead* ahead,
+                   std::ostream& out, AtomicFile* file, std::ostream& err, bool progress)
 {
     FixedBlockPrompt prompt(options.block);
     excel::EmbeddedServer server(opener, &prompt);

@@ -42,12 +42,14 @@ struct ParseResult {
 // kExitFailure when any workbook failed. When `out` is the stream of `file`, a sheet may be
 // walked while it is still being read: lines it turns out to need otherwise are cut off the
 // file again.
-[[nodiscard]] int convertWorkbooks(const CliOptions& options, excel::WorkbookOpener& opener, std::ostream& out,
-                                   std::ostream& err, bool progress, AtomicFile* file = nullptr);
+[[nodiscard]] int convertWorkbooks(const CliOptions& options, excel::WorkbookOpener& opener,
+                                   std::ostream& out, std::ostream& err, bool progress,
+                                   AtomicFile* file = nullptr);
 
 // The same with options.jobs workbooks read at once, each thread with an opener from
 // `makeOpener`; the lines and messages are the same, in the same order, whatever the jobs.
-[[nodiscard]] int convertWorkbooks(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
-                                   std::ostream& err, bool progress, AtomicFile* file = nullptr);
+[[nodiscard]] int convertWorkbooks(const CliOptions& options, const OpenerFactory& makeOpener,
+                                   std::ostream& out, std::ostream& err, bool progress,
+                                   AtomicFile* file = nullptr);
 
 } // namespace sw::cli

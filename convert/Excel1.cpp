@@ -505,7 +505,9 @@ void walkRows(const excel::Range& area, const std::string& tableName, sql::State
     const bool ahead = linesAheadPay(int64_t{area.Rows().count()} * area.Columns().count());
     LinesAhead<std::vector<std::string>> rows(
         area.Row(), area.lastRow(), static_cast<size_t>(area.Columns().count()),
-        [&](int32_t row, std::vector<std::string>& out) { sheet.rowTexts(row, area.Column(), area.lastColumn(), out); },
+        [&](int32_t row, std::vector<std::string>& out) {
+            sheet.rowTexts(row, area.Column(), area.lastColumn(), out);
+        },
         ahead, ahead && sheet.shareRowTexts() ? makers : 1);
     std::vector<std::string> texts;
     while (rows.next(texts)) {
@@ -540,8 +542,9 @@ void walkArea(const excel::Range& area, const std::string& tableName, const Conv
 // Walks a sheet from A1 while its cells are still being read, on two cores: reading the sheet
 // and rendering and writing its lines take about as long as each other. The table is written
 // for the area the sheet declares; when the sheet's own bounds turn out otherwise, or a row
-// came out of order, its lines are taken back. Returns false when the sheet is to be walked as usual (nothing of it is then
-// written): it cannot be read so, its lines cannot be taken back, or they were.
+// came out of order, its lines are taken back. Returns false when the sheet is to be walked
+// as usual (nothing of it is then written): it cannot be read so, its lines cannot be taken
+// back, or they were.
 bool walkWhileReading(excel::Worksheet& sheet, const std::string& tableName, const ConversionOptions& options,
                       sql::StatementWriter& writer, RunProgress* progress)
 {
@@ -631,7 +634,8 @@ void ConvertActiveSheet(excel::Workbook& workbook, const ConversionOptions& opti
     if (target.clear == ClearResults::Yes)
         target.writer.clearResults();
     excel::Worksheet& sheet = workbook.ActiveSheet();
-    const std::string tableName = tableNameOf(options, kPlainTableTemplate, workbook, sheet, target.workbookNumber);
+    const std::string tableName =
+        tableNameOf(options, kPlainTableTemplate, workbook, sheet, target.workbookNumber);
     if (walkWhileReading(sheet, tableName, options, target.writer, target.progress))
         return;
     walkArea(fromA1ToUsedEnd(sheet), tableName, options, workbook, target.writer, target.progress);

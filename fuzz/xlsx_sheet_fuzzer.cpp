@@ -29,8 +29,7 @@ std::string readAs(const uint8_t* data, size_t size, size_t piece, SheetXml read
     const CellStore& cells = content.cells;
     try {
         MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size), piece);
-        readWorksheetXml(source, "sheet.xml", {formats, 2, sw::excel::DateSystem::Date1900}, content,
-                         reader);
+        readWorksheetXml(source, "sheet.xml", {formats, 2, sw::excel::DateSystem::Date1900}, content, reader);
     } catch (const FileError&) {
         return "error";
     }

@@ -68,9 +68,9 @@ std::optional<StatementWriter::Checkpoint> StatementWriter::checkpoint() const
         if (&table == m_current)
             current = name;
     }
-    return Checkpoint{*mark,          m_tableNames,      m_tables,          std::move(current),
-                      m_source,       m_rowOfTable,      m_sessionReady,    m_transactionOpen,
-                      m_rowsSinceCommit, m_rowLimit,     m_pending,         m_pendingRows};
+    return Checkpoint{*mark,        m_tableNames,   m_tables,          std::move(current), m_source,
+                      m_rowOfTable, m_sessionReady, m_transactionOpen, m_rowsSinceCommit,  m_rowLimit,
+                      m_pending,    m_pendingRows};
 }
 
 void StatementWriter::takeBack(const Checkpoint& saved)

@@ -292,7 +292,8 @@ TEST_F(AtomicFileTest, LinesOfASheetWalkedAgainAreCutOff)
     const std::string workbook = (dir / "wide.xlsx").string();
     xlsx::test::WorkbookBuilder()
         .worksheetXml("S", std::string("<worksheet xmlns=\"") + xlsx::test::kMainNs +
-                               "\"><dimension ref=\"A1:B30001\"/><sheetData>" + rows + "</sheetData></worksheet>")
+                               "\"><dimension ref=\"A1:B30001\"/><sheetData>" + rows +
+                               "</sheetData></worksheet>")
         .worksheet("T", "<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")
         .write(workbook);
     const std::string output = (dir / "out.sql").string();

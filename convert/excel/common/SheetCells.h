@@ -179,8 +179,8 @@ private:
     // The adding thread's own.
     size_t m_blockCapacity = 0;
     size_t m_rowCapacity = 0;
-    size_t m_added = 0; // rows written to m_rows
-    size_t m_seen = 0;  // rows added to the store
+    size_t m_added = 0;     // rows written to m_rows
+    size_t m_seen = 0;      // rows added to the store
     bool m_open = false;    // rows are published
     bool m_stopped = false; // stop() was called
 };

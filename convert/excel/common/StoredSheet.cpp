@@ -80,7 +80,8 @@ std::optional<excel::CellArea> StoredSheet::readWhileWalking()
     const std::optional<UsedBounds> declared = r.feed.declared();
     if (!declared)
         return std::nullopt;
-    return excel::CellArea{declared->firstRow, declared->firstColumn, declared->lastRow, declared->lastColumn};
+    return excel::CellArea{declared->firstRow, declared->firstColumn, declared->lastRow,
+                           declared->lastColumn};
 }
 
 bool StoredSheet::rowsServedHold() const

@@ -77,7 +77,8 @@ private:
     const SheetContent& content() const;
     // The texts of a row from the cells read so far; false when the row must wait for the
     // whole sheet.
-    bool rowTextsAsRead(int32_t row, int32_t firstColumn, int32_t lastColumn, std::vector<std::string>& texts) const;
+    bool rowTextsAsRead(int32_t row, int32_t firstColumn, int32_t lastColumn,
+                        std::vector<std::string>& texts) const;
     [[nodiscard]] std::string_view text(const StoredCell& cell) const;
     [[nodiscard]] excel::CellValue value(const StoredCell& cell) const;
     // Replaces `out` with the displayed text of a stored cell.
@@ -92,7 +93,7 @@ private:
     SheetRead m_read;
     DeclaresArea m_declares;
     mutable std::unique_ptr<SheetContent> m_content; // null until read, unless m_reading reads it
-    std::unique_ptr<Reading> m_reading;               // the read on a thread of its own
+    std::unique_ptr<Reading> m_reading;              // the read on a thread of its own
 };
 
 // The sheets refer to the workbook's cells, which the base's sheet list outlives; their

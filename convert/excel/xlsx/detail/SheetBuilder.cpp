@@ -232,7 +232,8 @@ void SheetBuilder::declareArea(std::optional<std::string_view> ref)
 {
     // A single cell ("A1") declares no area worth reading ahead; a malformed one none at all.
     if (const auto area = parseArea(ref))
-        m_content.cells.declareBounds({true, area->firstRow, area->firstColumn, area->lastRow, area->lastColumn});
+        m_content.cells.declareBounds(
+            {true, area->firstRow, area->firstColumn, area->lastRow, area->lastColumn});
 }
 
 void SheetBuilder::setValue(StoredCell& cell)

@@ -66,7 +66,7 @@ enum class SheetElement : uint8_t {
     case 3:
         return local == "row" ? SheetElement::Row : local == "rPh" ? SheetElement::Phonetic : SheetElement::Other;
     case 9:
-        return local == "sheetData" ? SheetElement::SheetData
+        return local == "sheetData"   ? SheetElement::SheetData
                : local == "mergeCell" ? SheetElement::MergeCell
                : local == "dimension" ? SheetElement::Dimension
                                       : SheetElement::Other;
@@ -78,8 +78,9 @@ enum class SheetElement : uint8_t {
 // Receives the SpreadsheetML elements of one worksheet part in document order. A cell is
 // kept when it has a value, a formula or a style other than 0; those cells make up the used
 // bounds. The merged areas (<mergeCell ref="A1:B2"/>) are kept beside them, and the area
-// the sheet declares (<dimension>) is handed on to whoever reads the rows as they come. Cells and rows without an r attribute follow the one before (the first in column or
-// row 1). Throws FileError naming the part and cell for a value that does not fit its type.
+// the sheet declares (<dimension>) is handed on to whoever reads the rows as they come.
+// Cells and rows without an r attribute follow the one before (the first in column or row
+// 1). Throws FileError naming the part and cell for a value that does not fit its type.
 class SheetBuilder {
 public:
     SheetBuilder(const std::string& part, const SheetContext& context, SheetContent& content);
