@@ -161,7 +161,7 @@ public:
 private:
     enum class State : uint8_t { Undeclared, Publishing, Ended, Stopped };
     // Rows published at once: the readers wait for a batch, not a row.
-    static constexpr size_t kBatchRows = 128;
+    static constexpr size_t kBatchRows = 1024;
 
     void publish(State state); // with m_mutex held
 
