@@ -98,12 +98,8 @@ void CellStore::addRow(int32_t row, std::vector<StoredCell>& cells)
         ++entry.cells;
     }
     m_rows.push_back(entry);
-    if (m_feed) {
-        if (m_rowsInOrder)
-            m_feed->rowAdded(entry);
-        else
-            m_feed->reordered();
-    }
+    if (m_feed)
+        m_feed->rowAdded(entry, m_rowsInOrder);
 }
 
 void CellStore::declareBounds(const UsedBounds& declared)
@@ -286,10 +282,15 @@ void RowFeed::blockAdded(size_t index, const uint32_t* words)
         stop();
 }
 
-void RowFeed::rowAdded(const CellStore::RowEntry& entry)
+void RowFeed::rowAdded(const CellStore::RowEntry& entry, bool inOrder)
 {
     if (++m_seen % kBatchRows == 0 && m_cancelled.load(std::memory_order_relaxed))
         throw Cancelled{};
+    if (!inOrder) {
+        m_reordered.store(true, std::memory_order_release);
+        stop();
+        return;
+    }
     if (!m_open || m_added == m_rowCapacity) {
         stop();
         return;
@@ -312,19 +313,9 @@ void RowFeed::stop()
         publish(State::Stopped);
 }
 
-void RowFeed::reordered()
+bool RowFeed::servedRowsHold() const
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_reordered = true;
-    }
-    stop();
-}
-
-bool RowFeed::servedRowsHold()
-{
-    const std::lock_guard lock(m_mutex);
-    return !m_reordered;
+    return !m_reordered.load(std::memory_order_acquire);
 }
 
 void RowFeed::end()

@@ -148,14 +148,16 @@ public:
     void cancel();
     // False once a row came out of order: finish() merges or moves it, so a row read earlier
     // (or a row missing then) may not be the row the store holds in the end.
-    [[nodiscard]] bool servedRowsHold();
+    [[nodiscard]] bool servedRowsHold() const;
 
     // The adding side, called by the CellStore.
     void declare(const UsedBounds& area);
     void blockAdded(size_t index, const uint32_t* words);
-    void rowAdded(const CellStore::RowEntry& entry);
-    void reordered();
+    // A row added; not `inOrder` when its number is not above the row before.
+    void rowAdded(const CellStore::RowEntry& entry, bool inOrder);
+    // No more rows are published: they are not as declared, or the read failed.
     void stop();
+    // Every row was added.
     void end();
 
 private:
@@ -170,7 +172,7 @@ private:
     State m_state = State::Undeclared;
     UsedBounds m_declared;
     int32_t m_lastPublished = 0; // the row number of the last published row
-    bool m_reordered = false;
+    std::atomic<bool> m_reordered{false};
     std::atomic<bool> m_cancelled{false};
     std::atomic<size_t> m_published{0};
     // Sized once declared; the adding thread writes past m_published only.
