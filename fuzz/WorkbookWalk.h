@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,35 @@ inline bool writeScratch(const std::string& path, const uint8_t* data, size_t si
     return std::fclose(file) == 0 && written;
 }
 
+// Reads the rows of a sheet that can be walked while it is read, from A1 within the area it
+// declares, as they come; then, once it is read, checks that they are the rows it holds,
+// unless a row came out of order. A difference aborts: it is a finding.
+inline void walkWhileReading(excel::Worksheet& sheet)
+{
+    const std::optional<excel::CellArea> declared = sheet.readWhileWalking();
+    if (!declared)
+        return;
+    const int32_t lastRow = std::min(declared->lastRow, kWalkRows);
+    const int32_t lastColumn = std::min(declared->lastColumn, kWalkColumns);
+    std::vector<std::vector<std::string>> served(static_cast<size_t>(lastRow));
+    for (int32_t row = 1; row <= lastRow; ++row)
+        sheet.rowTexts(row, 1, lastColumn, served[static_cast<size_t>(row - 1)]);
+    (void)sheet.UsedRange();
+    if (!sheet.rowsServedHold())
+        return;
+    std::vector<std::string> texts;
+    for (int32_t row = 1; row <= lastRow; ++row) {
+        sheet.rowTexts(row, 1, lastColumn, texts);
+        if (texts != served[static_cast<size_t>(row - 1)])
+            std::abort();
+    }
+}
+
 // Reads what the walkers read: each worksheet's used range and the texts of its rows (at
 // most kWalkRows by kWalkColumns of them), the cells of its top-left corner one by one, and
-// the active sheet's name. A ServerError from a sheet ends the walk of that sheet only, as
-// a conversion run goes on with the next one.
+// the active sheet's name; for a sheet that can be, its rows while it is read first. A
+// ServerError from a sheet ends the walk of that sheet only, as a conversion run goes on
+// with the next one.
 inline void walkWorkbook(excel::Workbook& book)
 {
     (void)book.name();
@@ -68,6 +94,7 @@ inline void walkWorkbook(excel::Workbook& book)
     for (excel::Worksheet* sheet : book.Worksheets()) {
         try {
             (void)sheet->name();
+            walkWhileReading(*sheet);
             const excel::Range used = sheet->UsedRange();
             const int32_t lastRow = std::min(used.lastRow(), used.Row() + kWalkRows - 1);
             const int32_t lastColumn = std::min(used.lastColumn(), used.Column() + kWalkColumns - 1);
