@@ -92,14 +92,18 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
         const auto stored = package.find(*part);
         if (!stored)
             throw FileError("part " + *part + " of sheet \"" + sheet.name + "\" is missing");
-        book->addStoredSheet(sheet.name, [&shared, part = *stored](excel::common::SheetContent& content) {
-            excel::common::ZipPackage::Reader source(shared.package.zip(), part);
-            const detail::SheetContext context{shared.formats, shared.strings.size()};
-            // Inflating the part and reading its records overlap on two cores.
-            excel::common::readPossiblyAhead(source, source.declaredSize(), [&](excel::common::ByteSource& bytes) {
-                detail::readSheetPart(bytes, part, context, content);
-            });
-        });
+        book->addStoredSheet(
+            sheet.name,
+            [&shared, part = *stored](excel::common::SheetContent& content) {
+                excel::common::ZipPackage::Reader source(shared.package.zip(), part);
+                const detail::SheetContext context{shared.formats, shared.strings.size()};
+                // Inflating the part and reading its records overlap on two cores.
+                excel::common::readPossiblyAhead(source, source.declaredSize(),
+                                                 [&](excel::common::ByteSource& bytes) {
+                                                     detail::readSheetPart(bytes, part, context, content);
+                                                 });
+            },
+            excel::common::DeclaresArea::Yes);
     }
     if (book->sheetCount() == 0)
         throw FileError("it has no sheets");

@@ -48,6 +48,7 @@ inline constexpr uint32_t CellRString = 62;
 inline constexpr uint32_t BeginBook = 131;
 inline constexpr uint32_t BeginSheetData = 145;
 inline constexpr uint32_t EndSheetData = 146;
+inline constexpr uint32_t WsDim = 148;
 inline constexpr uint32_t WbProp = 153;
 inline constexpr uint32_t BundleSh = 156;
 inline constexpr uint32_t BookView = 158;

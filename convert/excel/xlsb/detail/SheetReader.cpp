@@ -4,6 +4,7 @@
 #include "convert/excel/xlsb/detail/Records.h"
 
 #include <bit>
+#include <optional>
 
 namespace sw::xlsb::detail {
 namespace {
@@ -41,25 +42,31 @@ public:
         } else if (m_inSheetData && isCell(record.type)) {
             cell(record);
         } else if (!m_inSheetData && record.type == rt::MergeCell) {
-            mergedArea(record);
+            // A merged area outside the sheet or turned inside out merges nothing.
+            if (const auto area = areaOf(record))
+                m_content.merged.push_back(*area);
+        } else if (!m_inSheetData && record.type == rt::WsDim) {
+            if (const auto area = areaOf(record))
+                m_content.cells.declareBounds(
+                    {true, area->firstRow, area->firstColumn, area->lastRow, area->lastColumn});
         }
     }
 
 private:
-    // BrtMergeCell (2.4.658): an RfX (2.5.151) of zero-based first and last row and column.
-    void mergedArea(const Record& record)
+    // BrtMergeCell (2.4.658) and BrtWsDim (2.4.838): an RfX (2.5.151) of zero-based first and
+    // last row and column. None for an area outside the sheet or turned inside out.
+    std::optional<excel::CellArea> areaOf(const Record& record) const
     {
         Fields fields(record, m_part);
         const uint32_t firstRow = fields.u32();
         const uint32_t lastRow = fields.u32();
         const uint32_t firstColumn = fields.u32();
         const uint32_t lastColumn = fields.u32();
-        // An area outside the sheet or turned inside out merges nothing.
         if (lastRow >= static_cast<uint32_t>(excel::kMaxRows) || lastColumn >= static_cast<uint32_t>(excel::kMaxColumns) ||
             firstRow > lastRow || firstColumn > lastColumn)
-            return;
-        m_content.merged.push_back({static_cast<int32_t>(firstRow) + 1, static_cast<int32_t>(firstColumn) + 1,
-                                    static_cast<int32_t>(lastRow) + 1, static_cast<int32_t>(lastColumn) + 1});
+            return std::nullopt;
+        return excel::CellArea{static_cast<int32_t>(firstRow) + 1, static_cast<int32_t>(firstColumn) + 1,
+                               static_cast<int32_t>(lastRow) + 1, static_cast<int32_t>(lastColumn) + 1};
     }
 
     void cell(const Record& record)

@@ -24,7 +24,8 @@ struct SheetContext {
 };
 
 // Keeps a cell with a value (cached formula results included) or a blank with a style other
-// than 0; BrtWsDim is not read, the stored cells make up the used range. Throws FileError
+// than 0; the stored cells make up the used range, and the area BrtWsDim declares is handed on
+// to whoever reads the rows as they come. Throws FileError
 // naming the part, record and offset for a record too short for its fields, a row or column
 // outside the sheet, a cell before any row, an unknown error code, or a shared-string index
 // the workbook lacks. Inline strings go to the content's own strings.

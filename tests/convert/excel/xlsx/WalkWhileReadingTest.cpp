@@ -3,45 +3,18 @@
 #include "TestPackage.h"
 
 #include "convert/Cores.h"
-#include "convert/Excel1.h"
-#include "convert/ExceptionText.h"
 #include "convert/excel/xlsx/XlsxReader.h"
+#include "tests/support/TakeBackResults.h"
 
 #include <gtest/gtest.h>
 
 namespace sw::xlsx {
 namespace {
 
+using sw::test::CountedResults;
+using sw::test::KeptResults;
 using test::kMainNs;
 using test::WorkbookBuilder;
-
-// Results that cannot take lines back: a walk over them reads each sheet whole first.
-class KeptResults final : public convert::ResultsSink {
-public:
-    void clear() override { lines.clear(); }
-    void append(std::string_view line) override { lines.emplace_back(line); }
-    std::vector<std::string> lines;
-};
-
-// Results that can, counting how often they were asked to.
-class CountedResults final : public convert::ResultsSink {
-public:
-    void clear() override { lines.clear(); }
-    void append(std::string_view line) override { lines.emplace_back(line); }
-    std::optional<uint64_t> mark() override
-    {
-        ++marks;
-        return lines.size();
-    }
-    void takeBack(uint64_t mark) override
-    {
-        ++takenBack;
-        lines.resize(static_cast<size_t>(mark));
-    }
-    std::vector<std::string> lines;
-    int marks = 0;
-    int takenBack = 0;
-};
 
 // Rows first..last of three cells: a number, a shared string, a number with decimals.
 std::string rowsXml(int first, int last)
@@ -65,28 +38,10 @@ std::string sheetXml(const std::string& dimension, const std::string& rows)
 
 class WalkWhileReadingTest : public ::testing::Test {
 protected:
-    // The lines of converting the workbook with `scope`, and the message of a failure last.
     template <class Results>
     std::vector<std::string> convert(const std::string& path, convert::Scope scope, Results& results)
     {
-        convert::ConversionOptions options;
-        options.statements.rowsPerInsert = 100; // rows held back across a sheet's end
-        std::unique_ptr<excel::Workbook> book = openXlsxWorkbook(path, m_renderer);
-        sql::StatementWriter writer(options.statements, results);
-        std::string failure;
-        try {
-            const convert::WalkTarget target{writer, 1, convert::ClearResults::No};
-            if (scope == convert::Scope::ActiveSheet)
-                convert::ConvertActiveSheet(*book, options, target);
-            else
-                convert::ConvertEntireWorkbook(*book, options, target);
-        } catch (...) {
-            failure = "error: " + convert::describeCurrentException();
-        }
-        writer.finish(); // as after a failure too: the rows held back come out
-        if (!failure.empty())
-            results.lines.push_back(failure);
-        return results.lines;
+        return sw::test::convertedLines(*openXlsxWorkbook(path, m_renderer), scope, results);
     }
 
     test::TempDir m_dir;
