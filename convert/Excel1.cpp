@@ -494,14 +494,13 @@ void beginPlainTable(const excel::Range& area, const std::string& tableName, boo
                        {}});
 }
 
-// The lines of `area`'s rows, one table.
+// The lines of `area`'s rows, one table. Rendering the texts costs more than writing the
+// lines: where the sheet allows, `makers` threads render while this one writes.
 void walkRows(const excel::Range& area, const std::string& tableName, sql::StatementWriter& writer,
               RunProgress* progress, int makers = 2)
 {
     beginPlainTable(area, tableName, false, writer);
     const excel::Worksheet& sheet = area.Worksheet();
-    // Rendering the texts costs more than writing the lines: where the sheet allows, two
-    // threads render while this one writes.
     const bool ahead = linesAheadPay(int64_t{area.Rows().count()} * area.Columns().count());
     LinesAhead<std::vector<std::string>> rows(
         area.Row(), area.lastRow(), static_cast<size_t>(area.Columns().count()),
@@ -566,6 +565,8 @@ bool walkWhileReading(excel::Worksheet& sheet, const std::string& tableName, con
     sheet.Select();
     std::exception_ptr failure;
     try {
+        // One rendering thread: rows come no faster than it renders them, and the reading
+        // thread needs the other core.
         walkRows(assumed, tableName, writer, progress, 1);
     } catch (...) {
         failure = std::current_exception();
