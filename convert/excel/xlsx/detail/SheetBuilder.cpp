@@ -189,7 +189,7 @@ void SheetBuilder::startInCell(SheetElement element)
     }
 }
 
-void SheetBuilder::endCell()
+void SheetBuilder::endCell(std::string_view value)
 {
     m_inCell = false;
     m_capture = false;
@@ -197,7 +197,7 @@ void SheetBuilder::endCell()
     cell.column = m_column;
     cell.format = m_context.formats.codeOfStyle(m_style);
     if (m_hasValue)
-        setValue(cell);
+        setValue(cell, value);
     if (cell.kind == CellKind::Empty && m_style == 0 && !m_hasFormula)
         return;
     m_cells.push_back(cell);
@@ -236,67 +236,69 @@ void SheetBuilder::declareArea(std::optional<std::string_view> ref)
             {true, area->firstRow, area->firstColumn, area->lastRow, area->lastColumn});
 }
 
-void SheetBuilder::setValue(StoredCell& cell)
+void SheetBuilder::setValue(StoredCell& cell, std::string_view text)
 {
     switch (m_type) {
     case CellType::Number:
-        setNumber(cell);
+        setNumber(cell, text);
         break;
     case CellType::Shared: {
-        const auto index = parseUnsigned(m_text);
+        const auto index = parseUnsigned(text);
         if (!index || *index >= m_context.sharedCount)
-            fail("refers to shared string \"" + m_text + "\", which the workbook does not have");
+            fail("refers to shared string \"" + std::string(text) + "\", which the workbook does not have");
         cell.kind = CellKind::SharedText;
         cell.payload = *index;
         break;
     }
     case CellType::FormulaString:
     case CellType::Inline:
+        if (text.data() != m_text.data())
+            m_text.assign(text);
         decodeEscapes(m_text);
         cell.kind = CellKind::SheetText;
         cell.payload = m_content.strings.add(m_text);
         break;
     case CellType::Bool:
-        if (m_text == "1" || m_text == "true" || m_text == "0" || m_text == "false") {
+        if (text == "1" || text == "true" || text == "0" || text == "false") {
             cell.kind = CellKind::Bool;
-            cell.payload = m_text == "1" || m_text == "true" ? 1 : 0;
+            cell.payload = text == "1" || text == "true" ? 1 : 0;
         } else {
-            fail("holds \"" + m_text + "\" where a boolean belongs");
+            fail("holds \"" + std::string(text) + "\" where a boolean belongs");
         }
         break;
     case CellType::Error:
-        if (const auto code = excel::common::errorCode(m_text)) {
+        if (const auto code = excel::common::errorCode(text)) {
             cell.kind = CellKind::Error;
             cell.payload = *code;
         } else { // no error a spreadsheet writes: keep what the file says as text
             cell.kind = CellKind::SheetText;
-            cell.payload = m_content.strings.add(m_text);
+            cell.payload = m_content.strings.add(text);
         }
         break;
     case CellType::Date: {
-        if (m_text.empty())
+        if (text.empty())
             break;
-        const auto serial = isoDateSerial(m_text, m_context.dates);
+        const auto serial = isoDateSerial(text, m_context.dates);
         if (!serial)
-            fail("holds \"" + m_text + "\" where an ISO 8601 date belongs");
+            fail("holds \"" + std::string(text) + "\" where an ISO 8601 date belongs");
         cell = StoredCell::number(cell.column, cell.format, *serial);
         break;
     }
     }
 }
 
-void SheetBuilder::setNumber(StoredCell& cell)
+void SheetBuilder::setNumber(StoredCell& cell, std::string_view text)
 {
-    if (const auto decimal = parseShortDecimal(m_text)) {
+    if (const auto decimal = parseShortDecimal(text)) {
         cell.kind = static_cast<CellKind>(static_cast<int>(CellKind::Decimal0) + decimal->scale);
         cell.payload = static_cast<uint32_t>(decimal->mantissa);
         return;
     }
-    if (trimmed(m_text).empty())
+    if (trimmed(text).empty())
         return; // <v/>: no value
-    const auto number = parseNumber(m_text);
+    const auto number = parseNumber(text);
     if (!number)
-        fail("holds \"" + m_text + "\" where a number belongs");
+        fail("holds \"" + std::string(text) + "\" where a number belongs");
     cell = StoredCell::number(cell.column, cell.format, *number);
 }
 

@@ -124,11 +124,9 @@ public:
     {
         startCell(r, type, style);
         m_hasFormula = formula;
-        if (value) {
-            m_hasValue = true;
-            m_text.assign(*value);
-        }
-        endCell();
+        m_hasValue = value.has_value();
+        // The value is read where it stands: the usual cell's value needs no copy.
+        endCell(value.value_or(std::string_view()));
     }
 
     // Text is kept only inside <v> and the <t> of an inline string; readers may skip the rest.
@@ -152,9 +150,11 @@ private:
     // <dimension ref="A1:L100"/>: the area the sheet says it uses, which readers of the rows
     // as they come may go by until the sheet's own bounds are known.
     void declareArea(std::optional<std::string_view> ref);
-    void endCell();
-    void setValue(StoredCell& cell);
-    void setNumber(StoredCell& cell);
+    // Ends the cell whose value's text is `value` (the text gathered, unless given).
+    void endCell(std::string_view value);
+    void endCell() { endCell(m_text); }
+    void setValue(StoredCell& cell, std::string_view text);
+    void setNumber(StoredCell& cell, std::string_view text);
 
     // The t attribute of a cell (ECMA-376-1, 18.18.11 ST_CellType).
     enum class CellType : uint8_t { Number, Shared, FormulaString, Inline, Bool, Error, Date };
