@@ -228,9 +228,9 @@ bool RowFeed::waitFor(int32_t row)
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] {
+        // Rows are numbered from 1: m_lastPublished stays 0 until a row is published.
         return m_state == State::Stopped || m_state == State::Ended ||
-               (m_state == State::Publishing && m_published.load(std::memory_order_relaxed) > 0 &&
-                m_lastPublished >= row);
+               (m_state == State::Publishing && m_lastPublished >= row);
     });
     return m_state != State::Stopped;
 }

@@ -24,6 +24,7 @@ namespace {
 using excel::common::ByteSource;
 using excel::common::bytesStartWith;
 using excel::common::FileError;
+using excel::common::isXmlBlank;
 using excel::common::XmlAttribute;
 using excel::common::XmlAttributes;
 using excel::common::XmlName;
@@ -49,11 +50,6 @@ using excel::common::attribute;
 constexpr std::string_view kOffice = kOfficeNs;
 constexpr std::string_view kTable = kTableNs;
 constexpr std::string_view kCalcExt = kCalcExtNs;
-
-bool isWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 // True when `text` is `literal`, compared without a call to memcmp.
 template <size_t N> bool is(std::string_view text, const char (&literal)[N])
@@ -210,13 +206,13 @@ public:
         // end of a paragraph are dropped. text:s, text:tab and text:line-break write the
         // spaces, tabs and line breaks that count.
         for (size_t at = 0; at < text.size();) {
-            if (isWhiteSpace(text[at])) {
+            if (isXmlBlank(text[at])) {
                 m_pendingSpace = m_paragraphHasText;
                 ++at;
                 continue;
             }
             size_t end = at + 1;
-            while (end < text.size() && !isWhiteSpace(text[end]))
+            while (end < text.size() && !isXmlBlank(text[end]))
                 ++end;
             putPendingSpace();
             m_text.append(text.data() + at, end - at);

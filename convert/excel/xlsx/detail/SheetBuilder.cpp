@@ -32,6 +32,20 @@ std::optional<uint32_t> parseUnsigned(std::string_view text)
     return value;
 }
 
+// "A1:B2" as an area; none for a malformed reference.
+std::optional<excel::CellArea> parseArea(std::optional<std::string_view> ref)
+{
+    const size_t colon = ref ? ref->find(':') : std::string_view::npos;
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const auto first = parseCellReference(ref->substr(0, colon));
+    const auto last = parseCellReference(ref->substr(colon + 1));
+    if (!first || !last)
+        return std::nullopt;
+    return excel::CellArea{std::min(first->row, last->row), std::min(first->column, last->column),
+                           std::max(first->row, last->row), std::max(first->column, last->column)};
+}
+
 } // namespace
 
 std::optional<SheetBuilder::CellType> SheetBuilder::cellType(std::string_view text)
@@ -202,24 +216,6 @@ void SheetBuilder::endCell(std::string_view value)
         return;
     m_cells.push_back(cell);
 }
-
-namespace {
-
-// "A1:B2" as an area; none for a malformed reference.
-std::optional<excel::CellArea> parseArea(std::optional<std::string_view> ref)
-{
-    const size_t colon = ref ? ref->find(':') : std::string_view::npos;
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    const auto first = parseCellReference(ref->substr(0, colon));
-    const auto last = parseCellReference(ref->substr(colon + 1));
-    if (!first || !last)
-        return std::nullopt;
-    return excel::CellArea{std::min(first->row, last->row), std::min(first->column, last->column),
-                           std::max(first->row, last->row), std::max(first->column, last->column)};
-}
-
-} // namespace
 
 void SheetBuilder::addMergedArea(std::optional<std::string_view> ref)
 {
