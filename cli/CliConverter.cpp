@@ -11,6 +11,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -45,9 +47,29 @@ public:
     {
         m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
         m_out.write(m_lineEnd.data(), static_cast<std::streamsize>(m_lineEnd.size()));
-        if (m_progress && ++m_lines % 10000 == 0)
+        ++m_lines;
+        if (!m_out && m_writeError == 0)
+            m_writeError = errno != 0 ? errno : EIO;
+        if (m_progress && m_lines % 10000 == 0)
             showProgress();
     }
+    // Whether a write failed: the run stops, as nothing more can reach the output.
+    [[nodiscard]] bool failed() const { return m_writeError != 0; }
+    // Throws, with the system's reason, when a write failed.
+    void checkWritten()
+    {
+        if (m_writeError == 0 && !m_file) {
+            m_out.flush();
+            if (!m_out)
+                m_writeError = errno != 0 ? errno : EIO;
+        }
+        if (m_writeError != 0)
+            throw std::runtime_error(std::string("cannot write to ") +
+                                     (m_file ? "the output file" : "standard output") + ": " +
+                                     std::strerror(m_writeError));
+    }
+    // The lines written since the workbook started.
+    [[nodiscard]] size_t linesOfWorkbook() const { return m_lines; }
     void startWorkbook(size_t number, size_t total)
     {
         m_workbook = number;
@@ -78,6 +100,7 @@ private:
     size_t m_total = 0;
     size_t m_lines = 0;
     size_t m_linesAtMark = 0; // of the last mark()
+    int m_writeError = 0;     // errno of the first write that failed
 };
 
 // The block the --block reference names, in the most recently opened workbook.
@@ -265,52 +288,75 @@ std::string describeFailure()
     }
 }
 
-// Converts every workbook in argument order; `ahead` is told when each is done with.
-int convertInOrder(const CliOptions& options, excel::WorkbookOpener& opener, OpenAhead* ahead,
-                   std::ostream& out, AtomicFile* file, std::ostream& err, bool progress)
+// What a run did: its exit status, and how many workbooks it converted.
+struct RunOutcome {
+    int status = kExitOk;
+    size_t converted = 0;
+};
+
+// "1 line", "12 lines".
+std::string lineCount(size_t lines)
+{
+    return std::to_string(lines) + (lines == 1 ? " line" : " lines");
+}
+
+// Converts every workbook in argument order; `ahead` is told when each is done with. A workbook
+// that fails gives no lines: they are cut off the file again, or on a stream that cannot take
+// them back its open transaction is rolled back (each workbook is then a transaction of its
+// own) and the message says what was written.
+RunOutcome convertInOrder(const CliOptions& options, excel::WorkbookOpener& opener, OpenAhead* ahead,
+                          std::ostream& out, AtomicFile* file, std::ostream& err, bool progress)
 {
     FixedBlockPrompt prompt(options.block);
     excel::EmbeddedServer server(opener, &prompt);
     StreamResults results(out, file, err, options.conversion.lineEnd, progress);
     sql::StatementWriter writer(options.conversion.statements, results);
-    int status = kExitOk;
+    RunOutcome outcome;
     auto report = [&](const std::string& subject) {
         results.finish();
         err << "sheetwright-cli: " << subject << ": " << describeFailure() << "\n";
-        status = kExitFailure;
+        outcome.status = kExitFailure;
     };
-    for (size_t i = 0; i < options.workbooks.size(); ++i) {
+    for (size_t i = 0; i < options.workbooks.size() && !results.failed(); ++i) {
         const std::string& path = options.workbooks[i];
         results.startWorkbook(i + 1, options.workbooks.size());
+        const sql::StatementWriter::Checkpoint saved = writer.checkpoint();
         try {
             std::unique_ptr<excel::Application> app = excel::OpenWorkbook(server, path);
             convertOne(options, *app, {writer, static_cast<int32_t>(i + 1), ClearResults::No});
             app->Quit();
+            if (!saved.mark)
+                writer.commit();
+            results.checkWritten();
+            ++outcome.converted;
         } catch (...) {
             report(path);
+            const size_t written = results.linesOfWorkbook();
+            if (writer.abandon(saved))
+                err << "sheetwright-cli: " << path << ": " << lineCount(written)
+                    << " of it went out before the failure; its transaction ends in ROLLBACK\n";
+            else if (!saved.mark && written > 0)
+                err << "sheetwright-cli: " << path << ": " << lineCount(written)
+                    << " of it went out before the failure and stay (--transaction, or -o FILE, "
+                       "leaves none)\n";
         }
         if (ahead)
             ahead->done();
     }
     try {
-        writer.finish();
+        if (!results.failed()) { // else the workbook that met the fault named it
+            writer.finish();
+            results.checkWritten();
+        }
     } catch (...) {
         report("output");
     }
     results.finish();
-    return status;
+    return outcome;
 }
 
-} // namespace
-
-int convertWorkbooks(const CliOptions& options, excel::WorkbookOpener& opener, std::ostream& out,
-                     std::ostream& err, bool progress, AtomicFile* file)
-{
-    return convertInOrder(options, opener, nullptr, out, file, err, progress);
-}
-
-int convertWorkbooks(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
-                     std::ostream& err, bool progress, AtomicFile* file)
+RunOutcome convertAll(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
+                      std::ostream& err, bool progress, AtomicFile* file)
 {
     const unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     if (jobs == 1 || options.workbooks.size() <= 1) {
@@ -319,6 +365,38 @@ int convertWorkbooks(const CliOptions& options, const OpenerFactory& makeOpener,
     }
     OpenAhead ahead(options.workbooks, options.conversion.scope, jobs, makeOpener);
     return convertInOrder(options, ahead, &ahead, out, file, err, progress);
+}
+
+} // namespace
+
+int convertWorkbooks(const CliOptions& options, excel::WorkbookOpener& opener, std::ostream& out,
+                     std::ostream& err, bool progress, AtomicFile* file)
+{
+    return convertInOrder(options, opener, nullptr, out, file, err, progress).status;
+}
+
+int convertWorkbooks(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
+                     std::ostream& err, bool progress, AtomicFile* file)
+{
+    return convertAll(options, makeOpener, out, err, progress, file).status;
+}
+
+int runConversion(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
+                  std::ostream& err, bool progress)
+{
+    if (!options.output)
+        return convertAll(options, makeOpener, out, err, progress, nullptr).status;
+    try {
+        AtomicFile file(*options.output);
+        const RunOutcome outcome = convertAll(options, makeOpener, file.stream(), err, progress, &file);
+        // A file that no workbook went into stays as it was.
+        if (outcome.converted > 0)
+            file.commit();
+        return outcome.status;
+    } catch (const std::exception& e) {
+        err << "sheetwright-cli: " << e.what() << "\n";
+        return kExitFailure;
+    }
 }
 
 } // namespace sw::cli

@@ -37,7 +37,8 @@ struct ParseResult {
 [[nodiscard]] ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 // Converts every workbook, writing each line and CR LF to `out` as it is made. A workbook that
-// fails gives one line "sheetwright-cli: PATH: MESSAGE" on `err`; the others go on. When
+// fails gives one line "sheetwright-cli: PATH: MESSAGE" on `err` and no lines (taken back from
+// `file`, else its transaction rolled back); the others go on. When
 // `progress` is set, a progress line on `err` is rewritten as rows are done. Returns
 // kExitFailure when any workbook failed. When `out` is the stream of `file`, a sheet may be
 // walked while it is still being read: lines it turns out to need otherwise are cut off the
@@ -51,5 +52,11 @@ struct ParseResult {
 [[nodiscard]] int convertWorkbooks(const CliOptions& options, const OpenerFactory& makeOpener,
                                    std::ostream& out, std::ostream& err, bool progress,
                                    AtomicFile* file = nullptr);
+
+// The command line's run: the conversion to standard output (`out`), or with options.output to
+// that file, which is replaced once complete and only when a workbook went into it: a run in
+// which every workbook fails leaves it as it was.
+[[nodiscard]] int runConversion(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
+                                std::ostream& err, bool progress);
 
 } // namespace sw::cli

@@ -1,5 +1,4 @@
 // sheetwright-cli: converts workbooks to SQL lines from the command line.
-#include "cli/AtomicFile.h"
 #include "cli/CliConverter.h"
 #include "convert/excel/file/FileOpener.h"
 
@@ -19,22 +18,5 @@ int main(int argc, char** argv)
     const cli::OpenerFactory makeOpener = [] { return excel::file::standardOpener(); };
     const bool progress = isatty(STDERR_FILENO) != 0;
 
-    if (!options.output) {
-        const int status = cli::convertWorkbooks(options, makeOpener, std::cout, std::cerr, progress);
-        std::cout.flush();
-        return std::cout ? status : cli::kExitFailure;
-    }
-    try {
-        cli::AtomicFile file(*options.output);
-        std::ostream& out = file.stream();
-        const int status = cli::convertWorkbooks(options, makeOpener, out, std::cerr, progress, &file);
-        out.flush();
-        if (!out)
-            throw std::runtime_error("cannot write \"" + *options.output + "\"");
-        file.commit();
-        return status;
-    } catch (const std::exception& e) {
-        std::cerr << "sheetwright-cli: " << e.what() << "\n";
-        return cli::kExitFailure;
-    }
+    return cli::runConversion(options, makeOpener, std::cout, std::cerr, progress);
 }

@@ -549,8 +549,8 @@ bool walkWhileReading(excel::Worksheet& sheet, const std::string& tableName, con
 {
     if (options.tables.anySet() || options.readOrder == ReadOrder::Columns || usableCores() < 2)
         return false;
-    const std::optional<sql::StatementWriter::Checkpoint> saved = writer.checkpoint();
-    if (!saved)
+    const sql::StatementWriter::Checkpoint saved = writer.checkpoint();
+    if (!saved.mark)
         return false;
     const std::optional<excel::CellArea> declared = sheet.readWhileWalking();
     if (!declared || (declared->lastRow <= 1 && declared->lastColumn <= 1))
@@ -577,12 +577,12 @@ bool walkWhileReading(excel::Worksheet& sheet, const std::string& tableName, con
     try {
         used = sheet.UsedRange();
     } catch (...) {
-        writer.takeBack(*saved);
+        writer.takeBack(saved);
         throw;
     }
     if (used->lastRow() != assumed.lastRow() || used->lastColumn() != assumed.lastColumn() ||
         !sheet.rowsServedHold()) {
-        writer.takeBack(*saved);
+        writer.takeBack(saved);
         return false;
     }
     if (failure)

@@ -38,14 +38,18 @@ void appendStringLiteral(std::string& out, std::string_view text)
 }
 
 // MySQL in its default mode reads a backslash in a literal as an escape ("String Literals",
-// MySQL Reference Manual), so it is written twice; a NUL is written "\0" so that no client
-// that reads the script as C strings cuts the statement there.
+// MySQL Reference Manual), so it is written twice. Control characters that a client acts on
+// are written as escapes too: the mysql and mariadb clients drop the CR at the end of every
+// line they read, also inside a literal, so CR and LF are written \r and \n (and no line of the
+// script starts inside a text); a NUL is \0, so that no client reading C strings cuts the
+// statement there; Ctrl-Z is \Z, which ends the input on Windows.
 void appendMysqlLiteral(std::string& out, std::string_view text)
 {
+    static constexpr std::string_view kEscaped("'\\\0\r\n\x1a", 6);
     out += '\'';
     size_t start = 0;
-    for (size_t at = text.find_first_of(std::string_view("'\\\0", 3)); at != std::string_view::npos;
-         at = text.find_first_of(std::string_view("'\\\0", 3), at + 1)) {
+    for (size_t at = text.find_first_of(kEscaped); at != std::string_view::npos;
+         at = text.find_first_of(kEscaped, at + 1)) {
         out.append(text.substr(start, at - start));
         switch (text[at]) {
         case '\'':
@@ -53,6 +57,15 @@ void appendMysqlLiteral(std::string& out, std::string_view text)
             break;
         case '\\':
             out += "\\\\";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\x1a':
+            out += "\\Z";
             break;
         default:
             out += "\\0";
@@ -70,29 +83,139 @@ bool isAscii(std::string_view text)
                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// Oracle's text literals hold at most 4,000 bytes ("Literals", Oracle Database SQL Language
-// Reference; 32,767 only with MAX_STRING_SIZE = EXTENDED). A longer text is written as CLOB
-// pieces of at most that many bytes, each ending on a character boundary, joined by ||.
-constexpr size_t kOracleLiteralBytes = 4000;
-
-void appendOracleLiteral(std::string& out, std::string_view text)
+// The length of the UTF-8 character that starts with `lead`; 1 for a byte that starts none.
+size_t characterBytes(unsigned char lead)
 {
-    if (text.size() <= kOracleLiteralBytes) {
-        appendStringLiteral(out, text);
-        return;
-    }
-    while (!text.empty()) {
-        size_t cut = std::min(text.size(), kOracleLiteralBytes);
-        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
-            --cut; // never split a character
-        out += "TO_CLOB(";
-        appendStringLiteral(out, text.substr(0, cut));
-        out += ')';
-        text.remove_prefix(cut);
-        if (!text.empty())
-            out += " || ";
-    }
+    return lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
 }
+
+// How a dialect spells a text as several pieces joined together, so that what a line-oriented
+// client would act on never stands inside quotes: each character for which `spellOutside`
+// gives a call (CHAR(13), CHR(38), ...) is written as that call, and the rest as literals of at
+// most `maxPieceBytes` bytes (0: no limit), with `join` between the pieces.
+struct PieceSpelling {
+    std::string_view join;
+    size_t maxPieceBytes = 0;
+    // The call that stands for `c`, or "" when `c` stays inside a literal.
+    std::string (*spellOutside)(char c);
+    // Whether a literal piece must end before `text[at]` although the character stays inside:
+    // SQL Server's "$(" is cut between "$" and "(".
+    bool (*cutBefore)(std::string_view text, size_t at);
+    // Appends a literal piece; `longText` when the whole text is long enough to need pieces of
+    // the dialect's large-object type.
+    void (*appendPiece)(std::string& out, std::string_view piece, bool longText);
+    // Wraps a call piece when the whole text is long (Oracle: TO_CLOB(CHR(10))).
+    void (*appendCall)(std::string& out, const std::string& call, bool longText);
+    size_t longTextBytes = 0; // texts of more bytes are long; 0: none is
+};
+
+void appendInPieces(std::string& out, std::string_view text, const PieceSpelling& spelling)
+{
+    const bool longText = spelling.longTextBytes != 0 && text.size() > spelling.longTextBytes;
+    bool first = true;
+    const auto join = [&] {
+        if (!first)
+            out += spelling.join;
+        first = false;
+    };
+    size_t start = 0;      // of the literal piece being gathered
+    size_t pieceBytes = 0; // the bytes it takes once written, quotes doubled
+    const auto endPiece = [&](size_t end) {
+        if (end > start) {
+            join();
+            spelling.appendPiece(out, text.substr(start, end - start), longText);
+        }
+        start = end;
+        pieceBytes = 0;
+    };
+    for (size_t at = 0; at < text.size();) {
+        if (const std::string call = spelling.spellOutside(text[at]); !call.empty()) {
+            endPiece(at);
+            join();
+            spelling.appendCall(out, call, longText);
+            start = ++at;
+            continue;
+        }
+        const size_t bytes = std::min(characterBytes(static_cast<unsigned char>(text[at])), text.size() - at);
+        const size_t written = text[at] == '\'' ? 2 : bytes;
+        if ((spelling.maxPieceBytes != 0 && pieceBytes + written > spelling.maxPieceBytes) ||
+            (spelling.cutBefore != nullptr && spelling.cutBefore(text, at)))
+            endPiece(at);
+        pieceBytes += written;
+        at += bytes;
+    }
+    endPiece(text.size());
+    if (first)
+        spelling.appendPiece(out, {}, false); // the empty text
+}
+
+
+void appendCallAsIs(std::string& out, const std::string& call, bool)
+{
+    out += call;
+}
+
+// The sqlite3 shell drops the CR at the end of every line it reads, also inside a literal
+// (seen with SQLite 3.40): CR is written char(13), outside the quotes.
+const PieceSpelling kSqlitePieces{
+    "||", 0, [](char c) { return c == '\r' ? std::string("char(13)") : std::string(); }, nullptr,
+    [](std::string& out, std::string_view piece, bool) { appendStringLiteral(out, piece); }, appendCallAsIs, 0};
+
+// sqlcmd reads a script line by line: a line that starts with GO or ":" is its own command
+// (":!!" runs a shell command), "$(NAME)" anywhere is replaced by a variable, and T-SQL takes a
+// backslash before a line break for a line continuation ("sqlcmd Utility", "Use sqlcmd with
+// scripting variables", "Backslash (Line Continuation) (Transact-SQL)"). So no control
+// character stands inside quotes (CHAR(13), CHAR(10), ... instead: no line of the script starts
+// inside a text), and "$(" is cut in two. Concatenated pieces would be cut at 8,000 bytes unless
+// one of them is of a max type, so a long text starts as nvarchar(max).
+constexpr size_t kSqlserverShortText = 4000;
+const PieceSpelling kSqlserverPieces{
+    " + ", 0,
+    [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code < 0x20 || code == 0x7f ? "CHAR(" + std::to_string(code) + ")" : std::string();
+    },
+    [](std::string_view text, size_t at) { return at > 0 && text[at] == '(' && text[at - 1] == '$'; },
+    [](std::string& out, std::string_view piece, bool longText) {
+        if (longText)
+            out += "CONVERT(nvarchar(max), ";
+        // Without N a literal is converted to the database's code page and loses every
+        // character outside it ("nchar and nvarchar (Transact-SQL)").
+        if (!isAscii(piece))
+            out += 'N';
+        appendStringLiteral(out, piece);
+        if (longText)
+            out += ')';
+    },
+    appendCallAsIs, kSqlserverShortText};
+
+// SQL*Plus reads a script line by line, at most 2,499 bytes a line: a line ending in ";" or
+// holding only "/" or "." ends a statement, one starting with "#" runs a command, and "&"
+// anywhere asks for a substitution variable ("SQL*Plus User's Guide and Reference"). So control
+// characters and "&" are written as CHR(n) outside the quotes, and a text becomes pieces the
+// writer can put on lines of their own. Oracle's text literals hold at most 4,000 bytes
+// ("Literals", Oracle Database SQL Language Reference), and text joined with || at most as
+// much: a longer text is joined as CLOB pieces.
+constexpr size_t kOraclePieceBytes = 1000;
+constexpr size_t kOracleLiteralBytes = 4000;
+const PieceSpelling kOraclePieces{
+    " || ", kOraclePieceBytes,
+    [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code < 0x20 || code == 0x7f || c == '&' ? "CHR(" + std::to_string(code) + ")" : std::string();
+    },
+    nullptr,
+    [](std::string& out, std::string_view piece, bool longText) {
+        if (longText)
+            out += "TO_CLOB(";
+        appendStringLiteral(out, piece);
+        if (longText)
+            out += ')';
+    },
+    [](std::string& out, const std::string& call, bool longText) {
+        out += longText ? "TO_CLOB(" + call + ")" : call;
+    },
+    kOracleLiteralBytes};
 
 bool holdsNul(std::string_view text)
 {
@@ -106,18 +229,6 @@ bool holdsSupplementaryCharacter(std::string_view text)
                        [](char c) { return static_cast<unsigned char>(c) >= 0xf0; });
 }
 
-// A statement as an Oracle PL/SQL block that runs it and ignores the one error code `ignored`
-// (ORA-00942 "table or view does not exist", ORA-00955 "name is already used"): before 23ai
-// Oracle has no IF [NOT] EXISTS.
-std::string oracleIgnoring(std::string_view statement, int ignored)
-{
-    std::string block = "BEGIN EXECUTE IMMEDIATE ";
-    appendStringLiteral(block, statement);
-    block += "; EXCEPTION WHEN OTHERS THEN IF SQLCODE != -" + std::to_string(ignored) +
-             " THEN RAISE; END IF; END;";
-    return block;
-}
-
 // SQL Server has no CREATE TABLE IF NOT EXISTS, and DROP TABLE IF EXISTS only from 2016 on:
 // OBJECT_ID of the quoted name with type 'U' (a user table) tests both ("OBJECT_ID
 // (Transact-SQL)").
@@ -128,6 +239,20 @@ std::string sqlserverObjectTest(std::string_view quotedName, std::string_view te
     text += ", N'U') ";
     text += test;
     return text;
+}
+
+// A statement as an Oracle PL/SQL block that runs it and ignores the one error code `ignored`
+// (ORA-00942 "table or view does not exist", ORA-00955 "name is already used"): before 23ai
+// Oracle has no IF [NOT] EXISTS.
+std::string oracleIgnoring(std::string_view statement, int ignored)
+{
+    // The statement as text pieces (CLOB pieces when long): a wide table's CREATE passes both
+    // the 32,767 bytes of a PL/SQL literal and SQL*Plus's line.
+    std::string block = "BEGIN EXECUTE IMMEDIATE ";
+    appendInPieces(block, statement, kOraclePieces);
+    block += "; EXCEPTION WHEN OTHERS THEN IF SQLCODE != -" + std::to_string(ignored) +
+             " THEN RAISE; END IF; END;";
+    return block;
 }
 
 } // namespace
@@ -216,15 +341,14 @@ void Dialect::appendLiteral(std::string& out, std::string_view text) const
     case DialectId::Mysql:
         appendMysqlLiteral(out, text);
         return;
-    case DialectId::Oracle:
-        appendOracleLiteral(out, text);
+    case DialectId::Sqlite:
+        appendInPieces(out, text, kSqlitePieces);
         return;
     case DialectId::Sqlserver:
-        // Without N a literal is converted to the database's code page and loses every
-        // character outside it ("nchar and nvarchar (Transact-SQL)").
-        if (!isAscii(text))
-            out += 'N';
-        appendStringLiteral(out, text);
+        appendInPieces(out, text, kSqlserverPieces);
+        return;
+    case DialectId::Oracle:
+        appendInPieces(out, text, kOraclePieces);
         return;
     default:
         appendStringLiteral(out, text);
@@ -240,6 +364,11 @@ std::optional<std::string> Dialect::nameProblem(std::string_view name) const
         return "holds a NUL character, which no database takes in a name";
     if (m_id == DialectId::Oracle && name.find('"') != std::string_view::npos)
         return "holds a double quote, which Oracle does not take in a name";
+    // A name cannot be cut into pieces as a text can: what a client would act on is refused.
+    if (m_id == DialectId::Oracle && name.find('&') != std::string_view::npos)
+        return "holds \"&\", which SQL*Plus reads as a substitution variable in a name";
+    if (m_id == DialectId::Sqlserver && name.find("$(") != std::string_view::npos)
+        return "holds \"$(\", which sqlcmd reads as a scripting variable in a name";
     if (m_id == DialectId::Mysql && holdsSupplementaryCharacter(name))
         return "holds a character past U+FFFF (such as an emoji), which MySQL and MariaDB do not take in a "
                "name";
@@ -412,8 +541,13 @@ void Dialect::appendTypedLiteral(std::string& out, ColumnType::Kind kind, std::s
     case Kind::Integer:
     case Kind::BigInt:
     case Kind::Decimal:
+        out += canonical;
+        return;
     case Kind::Float:
         out += canonical;
+        // Oracle reads a number without a suffix as NUMBER, which ends at 1e126.
+        if (m_id == DialectId::Oracle)
+            out += 'd';
         return;
     case Kind::Boolean:
         if (sqlserver || m_id == DialectId::Oracle)
@@ -458,9 +592,36 @@ std::string_view Dialect::tableOptions() const
     return m_id == DialectId::Mysql ? " DEFAULT CHARSET=utf8mb4" : "";
 }
 
-std::string_view Dialect::sessionSetup() const
+std::span<const std::string_view> Dialect::sessionSetup() const
 {
-    return m_id == DialectId::Mysql ? "SET NAMES utf8mb4" : "";
+    // PostgreSQL: the script is UTF-8, and a backslash in a literal is an ordinary character,
+    // whatever the server's or the client's defaults say.
+    static constexpr std::array<std::string_view, 2> kPostgresql = {
+        "SET client_encoding = 'UTF8'", "SET standard_conforming_strings = on"};
+    // MySQL: the connection's character set, so that four-byte characters arrive unchanged, and
+    // backslash escapes meaning what the literals mean by them even where the server's mode
+    // has NO_BACKSLASH_ESCAPES.
+    static constexpr std::array<std::string_view, 2> kMysql = {
+        "SET NAMES utf8mb4", "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '')"};
+    switch (m_id) {
+    case DialectId::Postgresql:
+        return kPostgresql;
+    case DialectId::Mysql:
+        return kMysql;
+    default:
+        return {};
+    }
+}
+
+bool Dialect::ddlCommits() const
+{
+    return m_id == DialectId::Mysql || m_id == DialectId::Oracle;
+}
+
+size_t Dialect::maxLineBytes() const
+{
+    // SQL*Plus refuses a line of more than 2,499 bytes; lines are cut well before that.
+    return m_id == DialectId::Oracle ? 2000 : 0;
 }
 
 std::string_view Dialect::beginTransaction() const
@@ -481,6 +642,11 @@ std::string_view Dialect::beginTransaction() const
 std::string_view Dialect::commitTransaction() const
 {
     return m_id == DialectId::Sqlserver ? "COMMIT TRANSACTION" : "COMMIT";
+}
+
+std::string_view Dialect::rollbackTransaction() const
+{
+    return m_id == DialectId::Sqlserver ? "ROLLBACK TRANSACTION" : "ROLLBACK";
 }
 
 MultiRowForm Dialect::multiRowForm() const
@@ -529,6 +695,40 @@ std::string Dialect::dropIfExists(std::string_view quotedName) const
     default:
         return "DROP TABLE IF EXISTS " + std::string(quotedName);
     }
+}
+
+std::vector<std::string_view> wrapStatement(std::string_view statement, size_t maxBytes)
+{
+    std::vector<std::string_view> lines;
+    size_t lineStart = 0;
+    // The last place the line may end, and where the next line then starts (after a blank,
+    // which goes, or after a comma, which stays).
+    size_t cutEnd = std::string_view::npos;
+    size_t cutNext = 0;
+    const auto cutBefore = [&](size_t end, size_t next) {
+        if (end - lineStart > maxBytes && cutEnd != std::string_view::npos) {
+            lines.push_back(statement.substr(lineStart, cutEnd - lineStart));
+            lineStart = cutNext;
+        }
+        cutEnd = end;
+        cutNext = next;
+    };
+    char quote = 0;
+    for (size_t at = 0; at < statement.size(); ++at) {
+        const char c = statement[at];
+        if (quote != 0) {
+            quote = c == quote ? 0 : quote; // a doubled quote closes and opens again
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ' ' && at > 0 && statement[at - 1] != ';') {
+            cutBefore(at, at + 1);
+        } else if (c == ',') {
+            cutBefore(at + 1, at + 1);
+        }
+    }
+    cutBefore(statement.size(), statement.size());
+    lines.push_back(statement.substr(lineStart));
+    return lines;
 }
 
 } // namespace sw::sql

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sw::sql {
 
@@ -62,8 +63,13 @@ public:
     //   Dialect(DialectId::Sqlserver).appendName(out, "a]b")  appends  [a]]b]
     void appendName(std::string& out, std::string_view name) const;
 
-    // Appends `text` as a string literal that gives back exactly `text`.
+    // Appends `text` as a string literal that gives back exactly `text`, also when the script
+    // is read by the dialect's own line-oriented client: whatever such a client would act on
+    // (a CR it drops, a line that it reads as a command, a variable) is spelled outside the
+    // quotes or as an escape. In the mysql, sqlserver and oracle dialects no line break stands
+    // inside a literal, so that no line of a script starts inside a text.
     //   Dialect(DialectId::Mysql).appendLiteral(out, "O'Neil\\")  appends  'O''Neil\\'
+    //   Dialect(DialectId::Sqlserver).appendLiteral(out, "a\r\nb")  appends  'a' + CHAR(13) + CHAR(10) + 'b'
     void appendLiteral(std::string& out, std::string_view text) const;
 
     // Why `name` cannot be a name here (a NUL; Oracle: a double quote; MySQL: a character past
@@ -95,12 +101,19 @@ public:
     void appendTypedLiteral(std::string& out, ColumnType::Kind kind, std::string_view canonical) const;
     // What follows the column list of CREATE TABLE ("" for most).
     [[nodiscard]] std::string_view tableOptions() const;
-    // A statement that must run once before any other, or "" (MySQL: the connection's character
-    // set, so that four-byte characters arrive unchanged).
-    [[nodiscard]] std::string_view sessionSetup() const;
+    // The statements that run before any other, so that the script means the same whatever the
+    // server's and the session's defaults (the character set, what a backslash means).
+    [[nodiscard]] std::span<const std::string_view> sessionSetup() const;
+    // Whether CREATE TABLE and DROP TABLE commit the open transaction (MySQL, Oracle), so that a
+    // transaction must start after them.
+    [[nodiscard]] bool ddlCommits() const;
+    // The longest line a script may have for the dialect's client; 0: no limit. Statements
+    // are then cut over several lines at blanks outside quotes (see wrapStatement).
+    [[nodiscard]] size_t maxLineBytes() const;
     // The statements around a transaction; Oracle has no opening one ("").
     [[nodiscard]] std::string_view beginTransaction() const;
     [[nodiscard]] std::string_view commitTransaction() const;
+    [[nodiscard]] std::string_view rollbackTransaction() const;
 
     [[nodiscard]] MultiRowForm multiRowForm() const;
     // The most rows one INSERT may carry for a table of `columns` columns; 0: no limit.
@@ -121,5 +134,11 @@ private:
     std::string m_close; // and its closing delimiter
     bool m_doubleCloseInNames = false;
 };
+
+// `statement` cut into lines of at most `maxBytes` bytes where a line may end: at a blank (which
+// goes) or after a comma, outside quotes ('...' and "..."), and never after a ";", which ends a
+// statement at the end of a line in SQL*Plus. A stretch without such a place stays whole.
+//   wrapStatement("INSERT INTO t VALUES (1,2)", 12) == {"INSERT INTO", "t VALUES (1,", "2)"}
+[[nodiscard]] std::vector<std::string_view> wrapStatement(std::string_view statement, size_t maxBytes);
 
 } // namespace sw::sql

@@ -74,6 +74,22 @@ std::string asciiLower(std::string_view text)
     return lower;
 }
 
+std::string foldLineBreaks(std::string_view text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\r' && text[at] != '\n') {
+            folded += text[at];
+            continue;
+        }
+        folded += ' ';
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+            ++at;
+    }
+    return folded;
+}
+
 std::string NameRegistry::key(std::string_view name) const
 {
     return m_dialect->foldsNameCase() ? asciiLower(name) : std::string(name);
@@ -88,7 +104,8 @@ const std::string& NameRegistry::nameFor(std::string_view wanted, std::string_vi
 
     std::string name(trimmed);
     if (m_dialect->trimsNames()) {
-        const std::string_view base = trimmed.empty() ? fallback : trimmed;
+        const std::string folded = foldLineBreaks(trimmed);
+        const std::string_view base = trimmed.empty() ? fallback : std::string_view(folded);
         const NameLimit limit = m_dialect->nameLimit();
         // Cut names are trimmed again: a cut may leave a blank at the end, which MySQL refuses.
         name = trimBlanks(shortenName(base, limit));

@@ -22,6 +22,10 @@ namespace sw::sql {
 // `text` without the blanks (space, tab, CR, LF) at its ends.
 [[nodiscard]] std::string_view trimBlanks(std::string_view text);
 
+// `text` with each line break (CR LF, CR or LF) made one blank.
+//   foldLineBreaks("Unit\r\nprice") == "Unit price"
+[[nodiscard]] std::string foldLineBreaks(std::string_view text);
+
 // Hands out the names of one namespace of a script (the tables of a run, the columns of a table).
 // The same wanted name always gets the same answer; different wanted names never get names the
 // dialect takes for the same (after shortening, or equal but for ASCII case where it folds case).
@@ -30,7 +34,8 @@ public:
     explicit NameRegistry(const Dialect& dialect) : m_dialect(&dialect) {}
 
     // The name `wanted` takes: as it is in the custom dialect; otherwise trimmed (`fallback` when
-    // nothing is left), cut to the dialect's limit, and when that name is taken already, cut
+    // nothing is left), its line breaks made blanks (so that no line of a script starts inside a
+    // name, where a client reading lines would act on it), cut to the dialect's limit, and when that name is taken already, cut
     // further to make room for "_2", "_3", ...
     //   with PostgreSQL, nameFor(64 x "a") == 63 x "a", then nameFor(65 x "a") == 61 x "a" + "_2"
     [[nodiscard]] const std::string& nameFor(std::string_view wanted, std::string_view fallback);

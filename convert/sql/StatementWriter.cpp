@@ -58,24 +58,24 @@ StatementWriter::StatementWriter(const StatementOptions& options, convert::Resul
 {
 }
 
-std::optional<StatementWriter::Checkpoint> StatementWriter::checkpoint() const
+StatementWriter::Checkpoint StatementWriter::checkpoint() const
 {
-    const std::optional<uint64_t> mark = m_results.mark();
-    if (!mark)
-        return std::nullopt;
     std::optional<std::string> current;
     for (const auto& [name, table] : m_tables) {
         if (&table == m_current)
             current = name;
     }
-    return Checkpoint{*mark,        m_tableNames,   m_tables,          std::move(current), m_source,
-                      m_rowOfTable, m_sessionReady, m_transactionOpen, m_rowsSinceCommit,  m_rowLimit,
-                      m_pending,    m_pendingRows};
+    return Checkpoint{m_results.mark(), m_tableNames,     m_tables,          std::move(current),
+                      m_source,         m_rowOfTable,     m_sessionReady,    m_transactionOpen,
+                      m_rowsSinceCommit, m_createdInTransaction, m_rowLimit, m_pending,
+                      m_pendingRows};
 }
 
 void StatementWriter::takeBack(const Checkpoint& saved)
 {
-    m_results.takeBack(saved.mark);
+    if (!saved.mark)
+        throw std::logic_error("lines were taken back from results that cannot take them back");
+    m_results.takeBack(*saved.mark);
     m_tableNames = saved.tableNames;
     m_tables = saved.tables;
     m_current = saved.current ? &m_tables.at(*saved.current) : nullptr;
@@ -84,9 +84,42 @@ void StatementWriter::takeBack(const Checkpoint& saved)
     m_sessionReady = saved.sessionReady;
     m_transactionOpen = saved.transactionOpen;
     m_rowsSinceCommit = saved.rowsSinceCommit;
+    m_createdInTransaction = saved.createdInTransaction;
     m_rowLimit = saved.rowLimit;
     m_pending = saved.pending;
     m_pendingRows = saved.pendingRows;
+}
+
+bool StatementWriter::abandon(const Checkpoint& saved)
+{
+    if (saved.mark) {
+        takeBack(saved);
+        return false;
+    }
+    // The rows held back were never written; the lines written stay, and what they changed is
+    // undone as far as the transaction reaches.
+    m_pending.clear();
+    m_pendingRows = 0;
+    m_current = nullptr;
+    if (!m_transactionOpen)
+        return false;
+    m_results.append(terminated(m_dialect.rollbackTransaction()));
+    m_transactionOpen = false;
+    m_rowsSinceCommit = 0;
+    // Tables made in the transaction are gone with it, where making a table does not commit.
+    if (!m_dialect.ddlCommits()) {
+        for (const std::string& name : m_createdInTransaction)
+            m_tables.erase(name);
+    }
+    m_createdInTransaction.clear();
+    return true;
+}
+
+void StatementWriter::commit()
+{
+    flushInsert();
+    commitIfOpen();
+    m_rowsSinceCommit = 0;
 }
 
 std::string StatementWriter::terminated(std::string_view statement) const
@@ -97,21 +130,51 @@ std::string StatementWriter::terminated(std::string_view statement) const
     return line;
 }
 
+void StatementWriter::appendLine(std::string_view line)
+{
+    const size_t limit = m_dialect.maxLineBytes();
+    if (limit == 0 || line.size() <= limit) {
+        m_results.append(line);
+        return;
+    }
+    for (const std::string_view part : wrapStatement(line, limit))
+        m_results.append(part);
+}
+
+void StatementWriter::startSession()
+{
+    if (m_sessionReady)
+        return;
+    m_sessionReady = true;
+    for (const std::string_view setup : m_dialect.sessionSetup())
+        appendLine(terminated(setup));
+}
+
 // Writes a line; the session's setup and the transaction's opening come before the first.
 void StatementWriter::writeLine(std::string_view line)
 {
-    if (!m_sessionReady) {
-        m_sessionReady = true;
-        if (const std::string_view setup = m_dialect.sessionSetup(); !setup.empty())
-            m_results.append(terminated(setup));
-    }
+    startSession();
     const bool transactional = m_options.transaction || m_options.commitEvery > 0;
     if (transactional && !m_transactionOpen) {
         m_transactionOpen = true;
         if (const std::string_view begin = m_dialect.beginTransaction(); !begin.empty())
-            m_results.append(terminated(begin));
+            appendLine(terminated(begin));
     }
-    m_results.append(line);
+    appendLine(line);
+}
+
+// A line that makes or drops a table. Where that commits, it stands outside any transaction:
+// one opened before it would end there, and the rows after it would each commit alone.
+void StatementWriter::writeDdlLine(std::string_view line)
+{
+    if (!m_dialect.ddlCommits()) {
+        writeLine(line);
+        return;
+    }
+    flushInsert();
+    commitIfOpen();
+    startSession();
+    appendLine(line);
 }
 
 void StatementWriter::writeStatement(std::string_view statement)
@@ -123,8 +186,9 @@ void StatementWriter::commitIfOpen()
 {
     if (!m_transactionOpen)
         return;
-    m_results.append(terminated(m_dialect.commitTransaction()));
+    appendLine(terminated(m_dialect.commitTransaction()));
     m_transactionOpen = false;
+    m_createdInTransaction.clear();
 }
 
 std::string StatementWriter::checkedTableName(const TableLayout& table)
@@ -191,7 +255,7 @@ void StatementWriter::beginTable(const TableLayout& table)
         made.insertHead += " VALUES ";
         known = m_tables.emplace(name, std::move(made)).first;
         if (creating)
-            createTable(known->second, columns);
+            createTable(name, known->second, columns);
     }
     m_current = &known->second;
     m_source = table.source;
@@ -222,33 +286,36 @@ std::string StatementWriter::FormatCreateTable(const Table& table,
     return create;
 }
 
-void StatementWriter::createTable(const Table& table, const std::vector<std::string>& quotedColumns)
+void StatementWriter::createTable(const std::string& name, const Table& table,
+                                  const std::vector<std::string>& quotedColumns)
 {
     const std::string create = FormatCreateTable(table, quotedColumns);
     switch (m_options.create) {
     case CreateForm::Plain:
-        writeStatement(create);
+        writeDdlLine(terminated(create));
         break;
     case CreateForm::IfNotExists:
         writeConditional(m_dialect.createIfNotExists(create, table.quotedName));
         break;
     case CreateForm::DropAndCreate:
         writeConditional(m_dialect.dropIfExists(table.quotedName));
-        writeStatement(create);
+        writeDdlLine(terminated(create));
         break;
     }
+    if (m_transactionOpen)
+        m_createdInTransaction.push_back(name);
 }
 
 void StatementWriter::writeConditional(const std::string& statement)
 {
     if (!m_dialect.conditionalFormsAreBlocks()) {
-        writeStatement(statement);
+        writeDdlLine(terminated(statement));
         return;
     }
     // A PL/SQL block ends in "END;" of its own, and a script runs it with "/" on its own line.
-    writeLine(statement);
+    writeDdlLine(statement);
     if (m_options.semicolon)
-        writeLine("/");
+        appendLine("/");
 }
 
 void StatementWriter::appendRow(std::string& out, const std::vector<std::string>& values,
@@ -322,11 +389,8 @@ void StatementWriter::addRow(const std::vector<std::string>& values, const std::
     }
     if (m_pendingRows >= m_rowLimit)
         flushInsert();
-    if (m_options.commitEvery > 0 && ++m_rowsSinceCommit >= m_options.commitEvery) {
-        flushInsert();
-        commitIfOpen();
-        m_rowsSinceCommit = 0;
-    }
+    if (m_options.commitEvery > 0 && ++m_rowsSinceCommit >= m_options.commitEvery)
+        commit();
 }
 
 void StatementWriter::flushInsert()

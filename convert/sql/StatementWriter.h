@@ -102,12 +102,22 @@ public:
     // Empties the results the lines go to; tables made so far stay made.
     void clearResults() { m_results.clear(); }
 
+    // Ends the open transaction now (after the rows held back): where the results cannot take
+    // lines back, each workbook is a transaction of its own, so that a failed one can be rolled
+    // back alone.
+    void commit();
+
     struct Checkpoint;
-    // The lines written and the state of the writer now, to go back to: none when the results
-    // cannot take lines back.
-    [[nodiscard]] std::optional<Checkpoint> checkpoint() const;
-    // Takes back every line written since `saved` and returns to that state.
+    // The state of the writer now, and where the lines written so far end when the results can
+    // take lines back.
+    [[nodiscard]] Checkpoint checkpoint() const;
+    // Takes back every line written since `saved` and returns to that state; `saved` must hold
+    // a mark of the results.
     void takeBack(const Checkpoint& saved);
+    // Gives up what was written since `saved`, for a workbook that failed: its lines are taken
+    // back where the results can do that; otherwise the rows held back are dropped and an open
+    // transaction is rolled back. Returns true when a ROLLBACK was written.
+    bool abandon(const Checkpoint& saved);
 
     [[nodiscard]] const Dialect& dialect() const { return m_dialect; }
 
@@ -123,7 +133,11 @@ private:
     static constexpr size_t kStatementEndBytes = 20;
 
     [[nodiscard]] std::string terminated(std::string_view statement) const;
+    // Hands a line to the results, cut where it is longer than the dialect's client reads.
+    void appendLine(std::string_view line);
+    void startSession();
     void writeLine(std::string_view line);
+    void writeDdlLine(std::string_view line);
     void writeStatement(std::string_view statement);
     void writeConditional(const std::string& statement);
     void commitIfOpen();
@@ -132,7 +146,7 @@ private:
     // The CREATE TABLE statement, without its terminator; every column of the dialect's text type.
     [[nodiscard]] std::string FormatCreateTable(const Table& table,
                                                 const std::vector<std::string>& quotedColumns) const;
-    void createTable(const Table& table, const std::vector<std::string>& quotedColumns);
+    void createTable(const std::string& name, const Table& table, const std::vector<std::string>& quotedColumns);
     void checkValues(const std::vector<std::string>& values, const std::vector<bool>* nulls) const;
     [[nodiscard]] ColumnType::Kind kindOf(size_t column) const;
     void appendRow(std::string& out, const std::vector<std::string>& values,
@@ -151,6 +165,7 @@ private:
     bool m_sessionReady = false;
     bool m_transactionOpen = false;
     int64_t m_rowsSinceCommit = 0;
+    std::vector<std::string> m_createdInTransaction; // tables made since the transaction opened
 
     size_t m_rowLimit = 1; // rows in one INSERT of the current table
     std::string m_pending; // the INSERT being filled
@@ -159,7 +174,7 @@ private:
 };
 
 struct StatementWriter::Checkpoint {
-    uint64_t mark = 0; // of the results
+    std::optional<uint64_t> mark; // of the results, where they can take lines back
     NameRegistry tableNames;
     std::map<std::string, Table> tables;
     std::optional<std::string> current; // the key of the current table in `tables`
@@ -168,6 +183,7 @@ struct StatementWriter::Checkpoint {
     bool sessionReady = false;
     bool transactionOpen = false;
     int64_t rowsSinceCommit = 0;
+    std::vector<std::string> createdInTransaction;
     size_t rowLimit = 1;
     std::string pending;
     size_t pendingRows = 0;

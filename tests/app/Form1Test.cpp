@@ -285,7 +285,8 @@ TEST_F(Form1Test, StoredStatementOptionsShapeTheRun)
     w.addInputFiles({"/w/a.xlsx"});
     w.PushButton2_Click();
     EXPECT_EQ(w.resultLines(),
-              QStringList({"BEGIN;", "INSERT INTO \"Sheet1\" (\"fld1\",\"fld2\") VALUES ('a','b'),('c','d');",
+              QStringList({"SET client_encoding = 'UTF8';", "SET standard_conforming_strings = on;", "BEGIN;",
+                           "INSERT INTO \"Sheet1\" (\"fld1\",\"fld2\") VALUES ('a','b'),('c','d');",
                            "INSERT INTO \"Sheet2\" (\"fld1\",\"fld2\") VALUES ('x','y');", "COMMIT;"}));
     EXPECT_EQ(w.options().lineEnd, "\n");
     EXPECT_EQ(w.options().tables.nullTexts, (std::vector<std::string>{"N/A", "-"}));

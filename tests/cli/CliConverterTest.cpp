@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
@@ -182,6 +183,8 @@ TEST_F(CliConvertTest, OneRunMakesEachTableOnceAndNamesTablesFromTheTemplate)
                          "CREATE TABLE \"Table1_T\" (\"fld1\" text,\"fld2\" text);\n"
                          "INSERT INTO \"Table1_T\" VALUES ('x','y');\n"
                          "INSERT INTO \"Table1_T\" VALUES ('z','w');\n"
+                         "COMMIT;\n" // each workbook its own transaction: standard output cannot take lines back
+                         "BEGIN;\n"
                          "INSERT INTO \"Table1_S\" VALUES ('O''Brien','é');\n"
                          "COMMIT;\n");
     out.str("");
@@ -203,9 +206,32 @@ TEST_F(CliConvertTest, AnAreaOfAnotherShapeForAMadeTableIsReportedAndNothingOfIt
               kExitFailure);
     EXPECT_EQ(err.str(), "sheetwright-cli: /w/wide.xlsx: table Table1 already has 2 columns; this area of sheet "
                          "\"S\" has 3 \u2014 give --table-name a {file} or {sheet}\n");
-    EXPECT_EQ(out.str(), "CREATE TABLE \"Table1\" (\"fld1\" text,\"fld2\" text);\r\n"
+    EXPECT_EQ(out.str(), "SET client_encoding = 'UTF8';\r\n"
+                         "SET standard_conforming_strings = on;\r\n"
+                         "CREATE TABLE \"Table1\" (\"fld1\" text,\"fld2\" text);\r\n"
                          "INSERT INTO \"Table1\" VALUES ('a','b');\r\n"
                          "INSERT INTO \"Table1\" VALUES ('O''Brien','é');\r\n");
+}
+
+TEST_F(CliConvertTest, AWorkbookFailingMidwayLeavesNoRowsOnStandardOutput)
+{
+    MemoryWorkbook bad("bad.xlsx");
+    bad.addWorksheet("S").setRows(1, 1, {{"1", "2"}, {"3", std::string("a\0b", 3)}});
+    opener.add("/w/bad.xlsx", bad);
+    EXPECT_EQ(run({"--dialect", "sqlite", "--eol", "lf", "--transaction", "-s", "active", "/w/bad.xlsx",
+                   "/w/second.xlsx"}),
+              kExitFailure);
+    EXPECT_EQ(out.str(), "BEGIN;\n"
+                         "CREATE TABLE \"Table1\" (\"fld1\" text,\"fld2\" text);\n"
+                         "INSERT INTO \"Table1\" VALUES ('1','2');\n"
+                         "ROLLBACK;\n"
+                         "BEGIN;\n"
+                         "CREATE TABLE \"Table1\" (\"fld1\" text,\"fld2\" text);\n"
+                         "INSERT INTO \"Table1\" VALUES ('O''Brien','é');\n"
+                         "COMMIT;\n");
+    EXPECT_THAT(err.str(), testing::HasSubstr("/w/bad.xlsx: sheet \"S\", cell B2: the cell holds a NUL"));
+    EXPECT_THAT(err.str(), testing::HasSubstr("/w/bad.xlsx: 3 lines of it went out before the failure; its "
+                                              "transaction ends in ROLLBACK\n"));
 }
 
 class AtomicFileTest : public testing::Test {
@@ -311,6 +337,38 @@ TEST_F(AtomicFileTest, LinesOfASheetWalkedAgainAreCutOff)
     }
     EXPECT_NE(expected.str().find("'30000','30000.5',''"), std::string::npos);
     EXPECT_EQ(read(output), expected.str());
+}
+
+TEST_F(AtomicFileTest, AFileHoldsOnlyWholeWorkbooksAndNoneLeavesItAsItWas)
+{
+    const std::string output = (dir / "out.sql").string();
+    std::ofstream(output) << "old";
+    test::MemoryOpener opener;
+    MemoryWorkbook good("good.xlsx");
+    good.addWorksheet("S").setRows(1, 1, {{"a"}});
+    opener.add("/w/good.xlsx", good);
+    MemoryWorkbook bad("bad.xlsx");
+    bad.addWorksheet("S").setRows(1, 1, {{"1"}, {"2"}, {std::string("\0", 1)}});
+    bad.addWorksheet("T").setRows(1, 1, {{"x"}});
+    opener.add("/w/bad.xlsx", bad);
+    const OpenerFactory makeOpener = [&opener] {
+        auto shared = std::make_unique<test::MemoryOpener>(opener);
+        return std::unique_ptr<excel::WorkbookOpener>(std::move(shared));
+    };
+    std::ostringstream out;
+    std::ostringstream err;
+    const auto runWith = [&](std::vector<const char*> args) {
+        args.insert(args.begin(), {"--dialect", "postgresql", "--eol", "lf", "-o", output.c_str()});
+        const ParseResult parsed = parse(args);
+        EXPECT_TRUE(parsed.options);
+        return runConversion(*parsed.options, makeOpener, out, err, false);
+    };
+    EXPECT_EQ(runWith({"/w/bad.xlsx"}), kExitFailure);
+    EXPECT_EQ(read(output), "old");
+    EXPECT_EQ(runWith({"/w/bad.xlsx", "/w/good.xlsx", "/w/bad.xlsx"}), kExitFailure);
+    EXPECT_EQ(read(output), "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\n"
+                            "CREATE TABLE \"Table1_S\" (\"fld1\" text);\nINSERT INTO \"Table1_S\" VALUES ('a');\n");
+    EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(AtomicFileTest, UnwritablePlaceThrows)

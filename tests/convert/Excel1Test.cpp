@@ -413,7 +413,8 @@ TEST(TableOptionsTest, AreasWiderThanTheDialectsTablesAreRefusedUnlessTrimmed)
     }
     o.tables.trimArea = true;
     entire(book, o, results);
-    EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE \"Table1_Wide\" (\"fld1\" text);",
+    EXPECT_THAT(results.lines, ElementsAre("SET client_encoding = 'UTF8';", "SET standard_conforming_strings = on;",
+                                           "CREATE TABLE \"Table1_Wide\" (\"fld1\" text);",
                                            "INSERT INTO \"Table1_Wide\" VALUES ('a');"));
 }
 

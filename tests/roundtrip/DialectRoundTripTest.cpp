@@ -4,6 +4,7 @@
 // text and, where the database takes it, emoji).
 #include "RoundTripSupport.h"
 #include "XlsxPackageWriter.h"
+#include "convert/sql/Names.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -98,7 +99,8 @@ std::string tablePrefix(Engine engine)
 // within MariaDB's limits (64 characters, 250 bytes of file name) and never collide.
 std::string tableName(Engine engine, const std::string& full)
 {
-    return engine == Engine::Postgresql ? trimmed(clipUtf8(trimmed(full), 63)) : trimmed(full);
+    const std::string name = trimmed(sql::foldLineBreaks(trimmed(full)));
+    return engine == Engine::Postgresql ? trimmed(clipUtf8(name, 63)) : name;
 }
 
 std::string engineName(Engine engine)

@@ -73,8 +73,20 @@ INSTANTIATE_TEST_SUITE_P(
         QuotingCase{DialectId::Sqlserver, "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x98\x80",
                     "[\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x98\x80]",
                     "N'\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x98\x80'"},
-        // Oracle: "..." and '...' ("Database Object Names and Qualifiers", "Literals").
-        QuotingCase{DialectId::Oracle, "O'Neil & Co", "\"O'Neil & Co\"", "'O''Neil & Co'"},
+        // Oracle: "..." and '...' ("Database Object Names and Qualifiers", "Literals"); what
+        // SQL*Plus acts on ("&", line breaks) as CHR(n) outside the quotes.
+        QuotingCase{DialectId::Oracle, "O'Neil & Co", "\"O'Neil & Co\"", "'O''Neil ' || CHR(38) || ' Co'"},
+        QuotingCase{DialectId::Oracle, "a;\n/\n.", "\"a;\n/\n.\"", "'a;' || CHR(10) || '/' || CHR(10) || '.'"},
+        QuotingCase{DialectId::Oracle, "\n", "\"\n\"", "CHR(10)"},
+        QuotingCase{DialectId::Oracle, "", "\"\"", "''"},
+        // sqlite3 drops a CR before a line's end: CR as char(13); LF stays inside.
+        QuotingCase{DialectId::Sqlite, "a\r\nb\r", "\"a\r\nb\r\"", "'a'||char(13)||'\nb'||char(13)"},
+        // mysql and mariadb drop it too: CR and LF as escapes, and Ctrl-Z, which ends Windows input.
+        QuotingCase{DialectId::Mysql, "a\r\nb\x1a", "`a\r\nb\x1a`", R"('a\r\nb\Z')"},
+        // sqlcmd: no control character inside quotes, "$(" cut in two, pieces joined with +.
+        QuotingCase{DialectId::Sqlserver, "C:\\temp\\\r\n:!! ls", "[C:\\temp\\\r\n:!! ls]",
+                    R"('C:\temp\' + CHAR(13) + CHAR(10) + ':!! ls')"},
+        QuotingCase{DialectId::Sqlserver, "$(PATH) é$$(", "[$(PATH) é$$(]", "'$' + N'(PATH) é$$' + '('"},
         // Custom: the delimiting text as typed, values in apostrophes with '' inside.
         QuotingCase{DialectId::Custom, "it's", "'it''s'", "'it''s'"}));
 
@@ -95,13 +107,22 @@ TEST(DialectTest, CustomDelimitersWrapNamesAsTyped)
     EXPECT_EQ(name(DialectId::Custom, "a>b", "<"), "<a>b>");
 }
 
-TEST(DialectTest, OracleSplitsLongLiteralsIntoClobPiecesOnCharacterBoundaries)
+TEST(DialectTest, LongTextsAreJoinedFromPiecesTheirDatabaseCanHold)
 {
-    // 3,999 ASCII bytes, then a two-byte character that does not fit the first 4,000-byte piece.
-    const std::string text = std::string(3999, 'a') + "\xc3\xa9" + "'b";
-    EXPECT_EQ(literal(DialectId::Oracle, text),
-              "TO_CLOB('" + std::string(3999, 'a') + "') || TO_CLOB('\xc3\xa9''b')");
-    EXPECT_EQ(literal(DialectId::Oracle, std::string(4000, 'x')), "'" + std::string(4000, 'x') + "'");
+    // Oracle: pieces of at most 1,000 bytes as written, cut on character boundaries, CLOB
+    // pieces once the text passes the 4,000 bytes of a text literal.
+    const std::string text = std::string(999, 'a') + "\xc3\xa9" + "'b";
+    EXPECT_EQ(literal(DialectId::Oracle, text), "'" + std::string(999, 'a') + "' || '\xc3\xa9''b'");
+    const std::string x1000(1000, 'x');
+    EXPECT_EQ(literal(DialectId::Oracle, std::string(4000, 'x')),
+              "'" + x1000 + "' || '" + x1000 + "' || '" + x1000 + "' || '" + x1000 + "'");
+    EXPECT_EQ(literal(DialectId::Oracle, std::string(2000, 'x') + "\n" + std::string(2000, 'x')),
+              "TO_CLOB('" + x1000 + "') || TO_CLOB('" + x1000 + "') || TO_CLOB(CHR(10)) || TO_CLOB('" + x1000 +
+                  "') || TO_CLOB('" + x1000 + "')");
+    // SQL Server: text joined from pieces is cut at 8,000 bytes unless it starts as nvarchar(max).
+    EXPECT_EQ(literal(DialectId::Sqlserver, std::string(3000, 'y') + "\n" + std::string(3000, 'y')),
+              "CONVERT(nvarchar(max), '" + std::string(3000, 'y') + "') + CHAR(10) + CONVERT(nvarchar(max), '" +
+                  std::string(3000, 'y') + "')");
 }
 
 TEST(DialectTest, ProblemsOfNamesAndValues)
@@ -115,6 +136,9 @@ TEST(DialectTest, ProblemsOfNamesAndValues)
 
     EXPECT_TRUE(Dialect(DialectId::Postgresql).nameProblem(nul));
     EXPECT_TRUE(Dialect(DialectId::Oracle).nameProblem("say \"hi\""));
+    EXPECT_TRUE(Dialect(DialectId::Oracle).nameProblem("R&D"));
+    EXPECT_TRUE(Dialect(DialectId::Sqlserver).nameProblem("cost $(X)"));
+    EXPECT_FALSE(Dialect(DialectId::Sqlserver).nameProblem("cost $ (X)"));
     EXPECT_FALSE(Dialect(DialectId::Postgresql).nameProblem("say \"hi\""));
     // MariaDB 10.11 refuses U+1F600 in a name with "Invalid utf8mb4 character string".
     EXPECT_TRUE(Dialect(DialectId::Mysql).nameProblem("smile \xf0\x9f\x98\x80"));

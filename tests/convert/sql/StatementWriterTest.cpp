@@ -17,6 +17,7 @@ struct Table {
     std::string sheet = "Sheet1";
 };
 
+// The lines after the session's setup, which SessionSetupComesFirst shows.
 std::vector<std::string> write(const StatementOptions& options, const std::vector<Table>& tables)
 {
     VectorResults results;
@@ -27,8 +28,18 @@ std::vector<std::string> write(const StatementOptions& options, const std::vecto
             writer.addRow(row);
     }
     writer.finish();
+    const size_t setup = std::min(results.lines.size(), Dialect(options.dialect).sessionSetup().size());
+    results.lines.erase(results.lines.begin(), results.lines.begin() + static_cast<std::ptrdiff_t>(setup));
     return results.lines;
 }
+
+// Results that cannot take lines back, as standard output.
+class StreamLikeResults final : public convert::ResultsSink {
+public:
+    void clear() override {}
+    void append(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
 
 StatementOptions dialect(DialectId id)
 {
@@ -66,13 +77,27 @@ TEST(StatementWriterTest, EachDialectsTableAndRowLines)
     StatementOptions options = dialect(DialectId::Mysql);
     options.columnList = true;
     EXPECT_THAT(write(options, {{"T", 2, {{"a\\", "b"}}}}),
-                ElementsAre("SET NAMES utf8mb4;",
-                            "CREATE TABLE `T` (`fld1` mediumtext,`fld2` mediumtext) DEFAULT CHARSET=utf8mb4;",
+                ElementsAre("CREATE TABLE `T` (`fld1` mediumtext,`fld2` mediumtext) DEFAULT CHARSET=utf8mb4;",
                             "INSERT INTO `T` (`fld1`,`fld2`) VALUES ('a\\\\','b');"));
     EXPECT_THAT(write(dialect(DialectId::Sqlserver), {{"T", 1, {{"é"}}}}),
                 ElementsAre("CREATE TABLE [T] ([fld1] nvarchar(max));", "INSERT INTO [T] VALUES (N'é');"));
     EXPECT_THAT(write(dialect(DialectId::Oracle), {{"T", 1, {{"x"}}}}),
                 ElementsAre("CREATE TABLE \"T\" (\"fld1\" CLOB);", "INSERT INTO \"T\" VALUES ('x');"));
+}
+
+TEST(StatementWriterTest, SessionSetupComesFirst)
+{
+    VectorResults results;
+    StatementWriter writer(dialect(DialectId::Mysql), results);
+    writer.beginTable({"T", numberedColumns(1), {"S", 1, 1}, {}});
+    writer.finish();
+    EXPECT_THAT(results.lines,
+                ElementsAre("SET NAMES utf8mb4;",
+                            "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');",
+                            "CREATE TABLE `T` (`fld1` mediumtext) DEFAULT CHARSET=utf8mb4;"));
+    EXPECT_THAT(Dialect(DialectId::Postgresql).sessionSetup(),
+                ElementsAre("SET client_encoding = 'UTF8'", "SET standard_conforming_strings = on"));
+    EXPECT_THAT(Dialect(DialectId::Sqlite).sessionSetup(), ElementsAre());
 }
 
 TEST(StatementWriterTest, MultiRowInsertsRespectRowsBytesAndTheDialectsLimit)
@@ -140,12 +165,16 @@ TEST(StatementWriterTest, TransactionsAndCommits)
     EXPECT_THAT(write(sqlserver, {{"T", 1, {{"a"}}}}),
                 ElementsAre("BEGIN TRANSACTION", "CREATE TABLE [T] ([fld1] nvarchar(max))",
                             "INSERT INTO [T] VALUES ('a')", "COMMIT TRANSACTION"));
-    // The session's setup comes before the transaction.
+    // MySQL and Oracle commit at every CREATE TABLE: it stands before the transaction, and a
+    // later table's ends the transaction before it in the open, so that no row is committed
+    // alone.
     StatementOptions mysql = dialect(DialectId::Mysql);
-    mysql.mode = CommandMode::InsertOnly;
     mysql.transaction = true;
-    EXPECT_THAT(write(mysql, {{"T", 1, {{"a"}}}}), ElementsAre("SET NAMES utf8mb4;", "START TRANSACTION;",
-                                                               "INSERT INTO `T` VALUES ('a');", "COMMIT;"));
+    EXPECT_THAT(write(mysql, {{"T", 1, {{"a"}, {"b"}}}, {"U", 1, {{"c"}}}}),
+                ElementsAre("CREATE TABLE `T` (`fld1` mediumtext) DEFAULT CHARSET=utf8mb4;", "START TRANSACTION;",
+                            "INSERT INTO `T` VALUES ('a');", "INSERT INTO `T` VALUES ('b');", "COMMIT;",
+                            "CREATE TABLE `U` (`fld1` mediumtext) DEFAULT CHARSET=utf8mb4;", "START TRANSACTION;",
+                            "INSERT INTO `U` VALUES ('c');", "COMMIT;"));
     StatementOptions oracle = dialect(DialectId::Oracle);
     oracle.mode = CommandMode::InsertOnly;
     oracle.transaction = true;
@@ -203,6 +232,8 @@ TEST(StatementWriterTest, NamesAreTrimmedShortenedAndKeptApart)
     EXPECT_THAT(lines, ElementsAre("INSERT INTO \"" + a.substr(0, 63) + "\" VALUES ('x');",
                                    "INSERT INTO \"" + a.substr(0, 61) + "_2\" VALUES ('y');",
                                    "INSERT INTO \"" + a.substr(0, 63) + "\" VALUES ('z');"));
+    // A line break in a name becomes a blank: no line of a script starts inside a name.
+    EXPECT_EQ(write(options, {{"Unit\r\nprice\nlist", 1, {{"x"}}}})[0], "INSERT INTO \"Unit price list\" VALUES ('x');");
     // A cut never splits a character: 31 two-byte characters and one more byte do not fit in 63.
     std::string umlauts;
     for (int i = 0; i < 40; ++i)
@@ -225,9 +256,9 @@ TEST(StatementWriterTest, NamesAreTrimmedShortenedAndKeptApart)
     std::string euros;
     for (int i = 0; i < 64; ++i)
         euros += "\xe2\x82\xac";
-    EXPECT_EQ(write(mysql, {{euros, 1, {{"x"}}}})[1],
+    EXPECT_EQ(write(mysql, {{euros, 1, {{"x"}}}})[0],
               "INSERT INTO `" + euros.substr(0, 50 * 3) + "` VALUES ('x');");
-    EXPECT_EQ(write(mysql, {{std::string(64, 'm') + "tail", 1, {{"x"}}}})[1],
+    EXPECT_EQ(write(mysql, {{std::string(64, 'm') + "tail", 1, {{"x"}}}})[0],
               "INSERT INTO `" + std::string(64, 'm') + "` VALUES ('x');");
 }
 
@@ -247,7 +278,8 @@ TEST(StatementWriterTest, WhatADialectCannotTakeIsNamedAndNothingOfItIsWritten)
                               "postgresql cannot store"));
     }
     writer.finish();
-    EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE \"T\" (\"fld1\" text,\"fld2\" text,\"fld3\" text);",
+    EXPECT_THAT(results.lines, ElementsAre("SET client_encoding = 'UTF8';", "SET standard_conforming_strings = on;",
+                                           "CREATE TABLE \"T\" (\"fld1\" text,\"fld2\" text,\"fld3\" text);",
                                            "INSERT INTO \"T\" VALUES ('a','b','c');"));
 
     StatementOptions oracle = dialect(DialectId::Oracle);
@@ -256,6 +288,89 @@ TEST(StatementWriterTest, WhatADialectCannotTakeIsNamedAndNothingOfItIsWritten)
     EXPECT_THROW(oracleWriter.beginTable({"Table1_Say \"hi\"", numberedColumns(1), {"Say \"hi\"", 1, 1}, {}}),
                  StatementError);
     EXPECT_TRUE(none.lines.empty());
+}
+
+TEST(StatementWriterTest, AFailedWorkbookIsTakenBackOrRolledBack)
+{
+    StatementOptions options = dialect(DialectId::Sqlite);
+    options.transaction = true;
+    options.rowsPerInsert = 10;
+    const auto failAfterOneRow = [](StatementWriter& writer) {
+        const StatementWriter::Checkpoint saved = writer.checkpoint();
+        writer.beginTable({"Bad", numberedColumns(1), {"S", 1, 1}, {}});
+        writer.addRow({"lost"});
+        return writer.abandon(saved);
+    };
+    const auto good = [](StatementWriter& writer, const std::string& row) {
+        writer.beginTable({"Good", numberedColumns(1), {"S", 1, 1}, {}});
+        writer.addRow({row});
+    };
+
+    // Results that take lines back lose every line of the failed workbook.
+    VectorResults file;
+    StatementWriter toFile(options, file);
+    good(toFile, "a");
+    EXPECT_FALSE(failAfterOneRow(toFile));
+    good(toFile, "b");
+    toFile.finish();
+    EXPECT_THAT(file.lines, ElementsAre("BEGIN;", "CREATE TABLE \"Good\" (\"fld1\" text);",
+                                        "INSERT INTO \"Good\" VALUES ('a');", "INSERT INTO \"Good\" VALUES ('b');",
+                                        "COMMIT;"));
+
+    // Elsewhere each workbook is its own transaction; the failed one's ends in ROLLBACK, its
+    // held-back rows are dropped, and a table it made is made again by the next workbook.
+    StreamLikeResults stream;
+    StatementWriter toStream(options, stream);
+    good(toStream, "a");
+    toStream.commit();
+    EXPECT_TRUE(failAfterOneRow(toStream));
+    const StatementWriter::Checkpoint saved = toStream.checkpoint();
+    toStream.beginTable({"Bad", numberedColumns(1), {"S", 1, 1}, {}});
+    toStream.addRow({"kept"});
+    toStream.commit();
+    EXPECT_FALSE(toStream.abandon(saved)); // nothing open: nothing to roll back
+    toStream.finish();
+    EXPECT_THAT(stream.lines,
+                ElementsAre("BEGIN;", "CREATE TABLE \"Good\" (\"fld1\" text);", "INSERT INTO \"Good\" VALUES ('a');",
+                            "COMMIT;", "BEGIN;", "CREATE TABLE \"Bad\" (\"fld1\" text);", "ROLLBACK;", "BEGIN;",
+                            "CREATE TABLE \"Bad\" (\"fld1\" text);", "INSERT INTO \"Bad\" VALUES ('kept');",
+                            "COMMIT;"));
+}
+
+TEST(StatementWriterTest, OracleLinesStayWithinWhatSqlPlusReads)
+{
+    StatementOptions options = dialect(DialectId::Oracle);
+    options.rowsPerInsert = 50;
+    options.create = CreateForm::IfNotExists;
+    const std::vector<std::string> row(200, std::string(30, 'v') + "&\n" + std::string(3000, 'w'));
+    VectorResults results;
+    StatementWriter writer(options, results);
+    std::vector<std::string> columns;
+    for (int k = 0; k < 200; ++k)
+        columns.push_back("a rather long column name " + std::to_string(k));
+    writer.beginTable({"Wide", columns, {"S", 1, 1}, {}});
+    writer.addRow(row);
+    writer.addRow(row);
+    writer.finish();
+    ASSERT_GT(results.lines.size(), 100U);
+    for (const std::string& line : results.lines) {
+        EXPECT_LE(line.size(), 2000U);
+        EXPECT_NE(line.find_first_not_of(" "), std::string::npos) << "a blank line";
+        EXPECT_NE(line.front(), '#');
+        EXPECT_TRUE(line.back() != ';' || line.ends_with(");") || line.ends_with("END;") ||
+                    line.ends_with("SELECT 1 FROM DUAL;"))
+            << line;
+    }
+    EXPECT_EQ(std::count(results.lines.begin(), results.lines.end(), "/"), 1);
+    EXPECT_EQ(results.lines.back().back(), ';');
+}
+
+TEST(StatementWriterTest, WrapStatementCutsAtBlanksAndCommasOutsideQuotes)
+{
+    EXPECT_THAT(wrapStatement("INSERT INTO t VALUES (1,2)", 12), ElementsAre("INSERT INTO", "t VALUES (1,", "2)"));
+    EXPECT_THAT(wrapStatement("SELECT 'a b, c d' x", 4), ElementsAre("SELECT", "'a b, c d'", "x"));
+    EXPECT_THAT(wrapStatement("END; END;", 3), ElementsAre("END; END;")); // never after a ";"
+    EXPECT_THAT(wrapStatement("short", 100), ElementsAre("short"));
 }
 
 } // namespace
