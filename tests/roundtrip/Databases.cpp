@@ -151,6 +151,12 @@ SqliteDatabase::SqliteDatabase()
         throw DatabaseError("cannot open an SQLite database in memory");
 }
 
+SqliteDatabase::SqliteDatabase(const std::string& path)
+{
+    if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK)
+        throw DatabaseError("cannot open the SQLite database \"" + path + "\"");
+}
+
 SqliteDatabase::~SqliteDatabase()
 {
     sqlite3_close(m_db);

@@ -33,6 +33,7 @@ public:
 class SqliteDatabase {
 public:
     SqliteDatabase(); // an empty database in memory
+    explicit SqliteDatabase(const std::string& path); // the database file at `path`
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
