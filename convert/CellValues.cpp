@@ -2,7 +2,6 @@
 
 #include "convert/excel/Calendar.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +30,8 @@ void appendTwo(std::string& out, int64_t value)
 
 void appendClock(std::string& out, int64_t ms)
 {
+    if (ms >= 100 * 3'600'000LL) // a duration of 100 hours or more
+        out += std::to_string(ms / 3'600'000 / 100);
     appendTwo(out, ms / 3'600'000);
     out += ':';
     appendTwo(out, ms / 60'000 % 60);
@@ -43,7 +44,9 @@ void appendClock(std::string& out, int64_t ms)
     }
 }
 
-// The shortest digits of `value` and the power of ten of the first: 1234.5 is "12345", 3.
+// The digits of `value` to 15 significant digits, the precision a spreadsheet keeps and shows,
+// without trailing zeros, and the power of ten of the first: 1234.5 is "12345", 3; the stored
+// 3975180.7199999997 is "39751807200000" rounded, so "397518072", 6.
 struct Digits {
     bool negative = false;
     std::string digits;
@@ -53,7 +56,7 @@ struct Digits {
 Digits digitsOf(double value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
     const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
     Digits d;
     size_t at = 0;
@@ -70,19 +73,6 @@ Digits digitsOf(double value)
     while (d.digits.size() > 1 && d.digits.back() == '0')
         d.digits.pop_back();
     return d;
-}
-
-// Below this magnitude the shortest fixed notation that reads back as the value is its plain
-// decimal, and the standard library writes it in one step. Larger whole numbers are written
-// from their shortest digits and zeros rather than every exact digit.
-constexpr double kFixedBelow = 1e15;
-
-// The plain decimal of a value below kFixedBelow in `buffer` (large enough for the smallest
-// values' leading zeros).
-std::string_view fixedDecimal(double value, std::array<char, 400>& buffer)
-{
-    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed).ptr;
-    return {buffer.data(), static_cast<size_t>(end - buffer.data())};
 }
 
 std::string plain(const Digits& d)
@@ -198,17 +188,12 @@ std::string shortestDecimal(double value)
     if (d.exponent >= -7 && d.exponent < 21)
         return plain(d);
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     return std::string(buffer, result.ptr);
 }
 
 void appendPlainDecimal(std::string& out, double value)
 {
-    if (std::fabs(value) < kFixedBelow) {
-        std::array<char, 400> buffer;
-        out += fixedDecimal(value, buffer);
-        return;
-    }
     out += plain(digitsOf(value));
 }
 
@@ -226,16 +211,6 @@ DecimalShape decimalShape(double value)
         for (double rest = std::fabs(value); rest >= 10; rest = std::floor(rest / 10))
             ++digits;
         return {digits, 0};
-    }
-    if (std::fabs(value) < kFixedBelow) {
-        std::array<char, 400> buffer;
-        std::string_view text = fixedDecimal(value, buffer);
-        if (text.front() == '-')
-            text.remove_prefix(1);
-        const size_t point = text.find('.');
-        const std::string_view whole = text.substr(0, point);
-        return {whole == "0" ? 0 : static_cast<int>(whole.size()),
-                point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1)};
     }
     const Digits d = digitsOf(value);
     const int n = static_cast<int>(d.digits.size());
@@ -269,6 +244,11 @@ std::string textOf(const excel::Cell& cell, ValueMode mode, excel::FormatTraits 
     if (number == nullptr)
         return {};
     if (mode == ValueMode::Iso) {
+        if (traits.kind == Kind::Elapsed && std::fabs(*number) < 1e9) { // a duration, as [h]:mm:ss
+            std::string duration = *number < 0 ? "-" : "";
+            appendClock(duration, millisecondsOf(std::fabs(*number), traits.subSeconds));
+            return duration;
+        }
         const bool timeOfDay =
             (traits.kind == Kind::Time || traits.kind == Kind::Elapsed) && *number >= 0 && *number < 1;
         if (timeOfDay) {

@@ -41,8 +41,9 @@ void appendIsoDate(std::string& out, const CalendarTime& time);
 void appendIsoTimestamp(std::string& out, const CalendarTime& time);
 void appendIsoTime(std::string& out, const CalendarTime& time);
 
-// The shortest decimal that reads back as `value`, without an exponent where that is short
-// enough: "0.1", "1234567", "1e+300", "1.5e-12".
+// The decimal of `value` to 15 significant digits (what a spreadsheet keeps and shows: a stored
+// 3975180.7199999997 is 3975180.72) without trailing zeros, without an exponent where that is
+// short enough: "0.1", "1234567", "1e+300", "1.5e-12".
 [[nodiscard]] std::string shortestDecimal(double value);
 // The same digits always without an exponent: "1000000000000000000000" for 1e21.
 [[nodiscard]] std::string plainDecimal(double value);

@@ -9,6 +9,10 @@ namespace {
 
 using Kind = excel::FormatTraits::Kind;
 
+// Typed columns hold a time as stored, to the millisecond, whatever its format shows: a format
+// that shows seconds must not turn 23:59:59.6 into the next day.
+constexpr bool kToTheMillisecond = true;
+
 // Doubles hold every whole number up to 2^53 exactly.
 constexpr double kLargestExactWhole = 9007199254740992.0;
 constexpr double kLargestInteger = 2147483647.0;
@@ -37,16 +41,16 @@ ColumnInference::Seen ColumnInference::classify(const excel::Cell& cell, excel::
         return Text;
     const double value = *number;
     if (isDateKind(traits.kind)) {
-        const auto time = calendarTimeOf(value, dates, traits.subSeconds);
+        const auto time = calendarTimeOf(value, dates, kToTheMillisecond);
         if (!time)
             return Text;
         return traits.kind == Kind::Date && time->millisecond == 0 ? Date : Timestamp;
     }
     if (traits.kind == Kind::Time || traits.kind == Kind::Elapsed) {
-        if (timeOfDayOf(value, traits.subSeconds))
+        if (timeOfDayOf(value, kToTheMillisecond))
             return Time;
         // A time format over a number of days: a moment when it is a real day.
-        return traits.kind == Kind::Time && calendarTimeOf(value, dates, traits.subSeconds) ? Timestamp
+        return traits.kind == Kind::Time && calendarTimeOf(value, dates, kToTheMillisecond) ? Timestamp
                                                                                             : Text;
     }
     if (showsLeadingZeros(cell.text))
@@ -97,8 +101,7 @@ sql::ColumnType ColumnInference::type(const sql::Dialect& dialect) const
     }
 }
 
-void typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::FormatTraits traits,
-                excel::DateSystem dates, std::string& out)
+void typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::DateSystem dates, std::string& out)
 {
     using Type = sql::ColumnType::Kind;
     out.clear();
@@ -121,13 +124,13 @@ void typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::Form
         out += shortestDecimal(value);
         return;
     case Type::Date:
-        appendIsoDate(out, *calendarTimeOf(value, dates, traits.subSeconds));
+        appendIsoDate(out, *calendarTimeOf(value, dates, kToTheMillisecond));
         return;
     case Type::Timestamp:
-        appendIsoTimestamp(out, *calendarTimeOf(value, dates, traits.subSeconds));
+        appendIsoTimestamp(out, *calendarTimeOf(value, dates, kToTheMillisecond));
         return;
     case Type::Time:
-        appendIsoTime(out, *timeOfDayOf(value, traits.subSeconds));
+        appendIsoTime(out, *timeOfDayOf(value, kToTheMillisecond));
         return;
     case Type::Text:
     case Type::Boolean:

@@ -364,7 +364,7 @@ public:
         // pass between two threads, and freeing memory that the other thread allocated costs
         // more than making the value.
         if (typed)
-            typedValue(cell, type.kind, line.traits[k], m_dates, out);
+            typedValue(cell, type.kind, m_dates, out);
         else if (m_options.values == ValueMode::Displayed)
             out.swap(cell.text);
         else

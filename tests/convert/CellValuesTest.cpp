@@ -51,7 +51,7 @@ TEST(CellValuesTest, ShortestDecimals)
         {1080.1875, "1080.1875"},
         {-5, "-5"},
         {1e15, "1000000000000000"},
-        {123456789012345680, "123456789012345680"},
+        {123456789012345680, "123456789012346000"}, // 15 significant digits
         {1e21, "1e+21"},
         {1.5e-12, "1.5e-12"},
         {0.000001, "0.000001"},
@@ -71,15 +71,16 @@ TEST(CellValuesTest, ShortestDecimals)
             << whole;
 }
 
-// Plain decimals read back as the value, with no fraction digit to spare, and their shape
-// counts their digits: for prices, values of few and of many digits, near powers of ten, and
-// tiny ones.
-TEST(CellValuesTest, PlainDecimalsGiveTheValueBackInTheFewestDigits)
+// Plain decimals are the value to 15 significant digits, with no fraction digit to spare, and
+// their shape counts their digits: for prices, values of few and of many digits, near powers of
+// ten, and tiny ones.
+TEST(CellValuesTest, PlainDecimalsAreTheValueToFifteenDigitsInTheFewestDigits)
 {
     std::mt19937_64 random(20261213);
     std::vector<double> values = {0.1, 0.3, 2.675, 1.005, 99.99999999999999, 0.9999999999999999,
                                   123456789012345.6, 12345678901234.56, 1e-7, 5e-324, -0.015,
-                                  1e15 - 0.5, 999999999999999.9, 1e15, 123456789012345680.0};
+                                  1e15 - 0.5, 999999999999999.9, 1e15, 123456789012345680.0,
+                                  0.1 + 0.2, 3975180.7199999997};
     for (int i = 0; i < 100'000; ++i) {
         const int places = static_cast<int>(random() % 12);
         const auto digits = static_cast<int64_t>(random() % 100'000'000'000'000);
@@ -88,24 +89,23 @@ TEST(CellValuesTest, PlainDecimalsGiveTheValueBackInTheFewestDigits)
     }
     for (const double value : values) {
         const std::string text = plainDecimal(value);
+        char rounded[64];
+        std::snprintf(rounded, sizeof rounded, "%.15g", value);
         double back = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), back);
-        ASSERT_TRUE(error == std::errc() && end == text.data() + text.size() && back == value) << text;
+        ASSERT_TRUE(error == std::errc() && end == text.data() + text.size() && back == std::strtod(rounded, nullptr))
+            << text << " for " << rounded;
         ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
         const std::string_view magnitude = std::string_view(text).substr(value < 0 ? 1 : 0);
         const size_t point = magnitude.find('.');
         const int fraction = point == std::string_view::npos ? 0 : static_cast<int>(magnitude.size() - point - 1);
-        if (fraction > 0) { // one place fewer, rounded to the nearest, no longer reads back
-            char shorter[400];
-            std::snprintf(shorter, sizeof shorter, "%.*f", fraction - 1, value);
-            ASSERT_NE(std::strtod(shorter, nullptr), value) << text;
-        }
-        if (std::fabs(value) >= 1e15)
-            continue; // whole numbers this large: their shortest digits and zeros
+        ASSERT_TRUE(fraction == 0 || text.back() != '0') << text;
         const std::string_view whole = magnitude.substr(0, point);
         ASSERT_EQ(decimalShape(value).fractionDigits, fraction) << text;
         ASSERT_EQ(decimalShape(value).integerDigits, whole == "0" ? 0 : static_cast<int>(whole.size())) << text;
     }
+    EXPECT_EQ(plainDecimal(3975180.7199999997), "3975180.72");
+    EXPECT_EQ(plainDecimal(0.1 + 0.2), "0.3");
 }
 
 TEST(CellValuesTest, TextOfACellInEachMode)
@@ -123,6 +123,10 @@ TEST(CellValuesTest, TextOfACellInEachMode)
     EXPECT_EQ(textOf({excel::ErrorCode{"#N/A"}, "General", "#N/A"}, ValueMode::Raw, {}, DateSystem::Date1900),
               "#N/A");
     EXPECT_EQ(textOf({0.125, "0.0%", "12.5%"}, ValueMode::Raw, {}, DateSystem::Date1900), "0.125");
+    // Durations in one form, whatever their length.
+    for (const auto& [days, iso] : std::vector<std::pair<double, std::string>>{
+             {0.25, "06:00:00"}, {1.5, "36:00:00"}, {-0.5, "-12:00:00"}, {5.0, "120:00:00"}})
+        EXPECT_EQ(textOf({days, "[h]:mm:ss", ""}, ValueMode::Iso, {Kind::Elapsed, false}, DateSystem::Date1900), iso);
 }
 
 // One cell of an inference case: what it stores, what its format shows, what it displays.
@@ -177,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         InferCase{"date_times", {{45322.5, Kind::DateTime, "1/31/2024 12:00"}}, {Type::Timestamp, 0, 0}},
         InferCase{
             "times_of_day", {{0.375, Kind::Time, "9:00"}, {0.0, Kind::Time, "0:00"}}, {Type::Time, 0, 0}},
+        InferCase{"time_just_before_midnight_shown_in_seconds",
+                  {{1 - 0.4 / 86400, Kind::Time, "00:00:00"}},
+                  {Type::Time, 0, 0}},
         InferCase{"elapsed_past_a_day", {{0.5, Kind::Elapsed, "12:00"}, {1.5, Kind::Elapsed, "36:00"}}, {}},
         InferCase{"leap_day_1900", {{45322.0, Kind::Date, "1/31/2024"}, {60.0, Kind::Date, "2/29/1900"}}, {}},
         InferCase{"negative_date", {{-1.0, Kind::Date, "########"}}, {}},
@@ -194,9 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TypedValueTest, CanonicalTexts)
 {
-    const auto value = [](excel::CellValue v, Type type, Kind format = Kind::Number, bool sub = false) {
+    const auto value = [](excel::CellValue v, Type type) {
         std::string text = "stale";
-        typedValue({v, "", ""}, type, {format, sub}, DateSystem::Date1900, text);
+        typedValue({v, "", ""}, type, DateSystem::Date1900, text);
         return text;
     };
     EXPECT_EQ(value(3e9, Type::BigInt), "3000000000");
@@ -204,10 +211,13 @@ TEST(TypedValueTest, CanonicalTexts)
     EXPECT_EQ(value(1e21, Type::Decimal), "1000000000000000000000");
     EXPECT_EQ(value(1e300, Type::Float), "1e+300");
     EXPECT_EQ(value(true, Type::Boolean), "1");
-    EXPECT_EQ(value(45322.0, Type::Timestamp, Kind::Date), "2024-01-31 00:00:00");
-    EXPECT_EQ(value(45322.75 + 0.5 / 86400, Type::Timestamp, Kind::DateTime, true),
-              "2024-01-31 18:00:00.500");
-    EXPECT_EQ(value(0.999988425925926, Type::Time, Kind::Time), "23:59:59");
+    EXPECT_EQ(value(3975180.7199999997, Type::Decimal), "3975180.72"); // 15 digits, as the sheet shows
+    EXPECT_EQ(value(45322.0, Type::Timestamp), "2024-01-31 00:00:00");
+    // Times as stored, to the millisecond, whatever the format shows.
+    EXPECT_EQ(value(45322.75 + 0.5 / 86400, Type::Timestamp), "2024-01-31 18:00:00.500");
+    EXPECT_EQ(value(0.999988425925926, Type::Time), "23:59:59");
+    EXPECT_EQ(value(0.5 + 0.5 / 86400, Type::Time), "12:00:00.500");
+    EXPECT_EQ(value(1 - 0.4 / 86400, Type::Time), "23:59:59.600");
 }
 
 } // namespace
