@@ -12,6 +12,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <limits>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -136,6 +138,28 @@ void convertOne(const CliOptions& options, excel::Application& app, convert::Wal
     }
 }
 
+// A whole number from `least` to `most`, checked on the text itself so that a value past the
+// type's range is refused rather than cut.
+CLI::Validator wholeNumber(int64_t least, int64_t most = std::numeric_limits<int64_t>::max())
+{
+    return CLI::Validator(
+        [least, most](std::string& text) -> std::string {
+            int64_t value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error == std::errc::result_out_of_range)
+                return text.starts_with('-') ? "must be at least " + std::to_string(least)
+                                             : "must be at most " + std::to_string(most);
+            if (error != std::errc() || end != text.data() + text.size())
+                return "must be a whole number";
+            if (value < least)
+                return "must be at least " + std::to_string(least);
+            if (value > most)
+                return "must be at most " + std::to_string(most);
+            return {};
+        },
+        "N");
+}
+
 std::vector<std::string> dialectNames()
 {
     std::vector<std::string> names;
@@ -190,20 +214,19 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("-d,--delimiter", statements.delimiter, "with --dialect custom: table and field delimiting text")
         ->capture_default_str();
     app.add_flag("--no-semicolon", noSemicolon, "no \";\" at line ends");
-    app.add_option("--create", create, "with --mode create: plain, if-not-exists or drop-and-create")
+    CLI::Option* createOption = app.add_option("--create", create, "with --mode create: plain, if-not-exists or drop-and-create")
         ->check(CLI::IsMember({"plain", "if-not-exists", "drop-and-create"}))
         ->capture_default_str();
     app.add_option("--rows-per-insert", statements.rowsPerInsert, "rows in one INSERT (within the dialect's limit)")
-        ->check(CLI::PositiveNumber)
+        ->check(wholeNumber(1))
         ->capture_default_str();
     app.add_option("--max-statement-bytes", statements.maxStatementBytes,
                    "a multi-row INSERT ends before it grows past this many bytes")
-        ->check(CLI::Range(int64_t{1024}, int64_t{1} << 40))
+        ->check(wholeNumber(1024, int64_t{1} << 40))
         ->capture_default_str();
     app.add_flag("--column-list", statements.columnList, "name the columns in every INSERT");
     app.add_flag("--transaction", statements.transaction, "one transaction around all the output");
-    app.add_option("--commit-every", statements.commitEvery, "commit after every N rows")
-        ->check(CLI::PositiveNumber);
+    app.add_option("--commit-every", statements.commitEvery, "commit after every N rows")->check(wholeNumber(1));
     app.add_option("--eol", eol, "line ends: crlf or lf")->check(CLI::IsMember({"crlf", "lf"}))->capture_default_str();
     app.add_flag("--header", tables.headerRow, "the first row of each area names the columns and is not inserted");
     app.add_flag("--trim", tables.trimArea, "walk the smallest rectangle that holds every non-empty cell");
@@ -228,10 +251,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("-o,--output", output, "output file (default: standard output)");
     app.add_option("-j,--jobs", options.jobs,
                    "workbooks read at once (default: one per core); the output is the same in any case")
-        ->check(CLI::PositiveNumber);
+        ->check(wholeNumber(1, 1024));
     app.add_option("--max-cells", options.conversion.maxCells,
                    "refuse to convert an area of more cells than this")
-        ->check(CLI::PositiveNumber)
+        ->check(wholeNumber(1))
         ->capture_default_str();
     app.add_option("WORKBOOK", options.workbooks, "workbook files")->required();
     app.set_version_flag("--version", std::string("sheetwright-cli ") + build::kVersion);
@@ -263,6 +286,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         result.exitStatus = kExitUsage;
         return result;
     };
+    if (createOption->count() > 0 && statements.mode == convert::CommandMode::InsertOnly)
+        return usageError("--create goes with --mode create: --mode insert writes no CREATE TABLE");
     if ((options.conversion.scope == convert::Scope::Block) != options.block.has_value())
         return usageError("--block and --scope block go together");
     if (const auto problem = convert::templateProblem(options.conversion.tableNameTemplate))
