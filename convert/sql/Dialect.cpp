@@ -342,7 +342,10 @@ void Dialect::appendLiteral(std::string& out, std::string_view text) const
         appendMysqlLiteral(out, text);
         return;
     case DialectId::Sqlite:
-        appendInPieces(out, text, kSqlitePieces);
+        if (text.find('\r') == std::string_view::npos) // the usual text, at the speed of the plain form
+            appendStringLiteral(out, text);
+        else
+            appendInPieces(out, text, kSqlitePieces);
         return;
     case DialectId::Sqlserver:
         appendInPieces(out, text, kSqlserverPieces);
