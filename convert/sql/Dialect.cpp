@@ -536,7 +536,9 @@ void Dialect::appendTypedLiteral(std::string& out, ColumnType::Kind kind, std::s
 {
     using Kind = ColumnType::Kind;
     const bool sqlserver = m_id == DialectId::Sqlserver;
-    const bool sqlite = m_id == DialectId::Sqlite;
+    // SQLite has no DATE '...' literal; the custom dialect writes dates and times as plain
+    // strings too, which SQLite, PostgreSQL and MySQL all take for a column of such a type.
+    const bool sqlite = m_id == DialectId::Sqlite || m_id == DialectId::Custom;
     switch (kind) {
     case Kind::Text:
         appendLiteral(out, canonical);

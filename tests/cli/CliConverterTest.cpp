@@ -86,6 +86,23 @@ TEST(CliParseTest, StatementOptions)
     EXPECT_EQ(o.tableNameTemplate, "{file}_{sheet}");
     EXPECT_EQ(o.lineEnd, "\n");
 
+    // A database's dialect batches its rows in one transaction unless told otherwise; the custom
+    // and ANSI dialects keep one row per INSERT.
+    const auto statementsOf = [](std::vector<const char*> args) {
+        args.push_back("a.xlsx");
+        return parse(args).options->conversion.statements;
+    };
+    for (const char* name : {"sqlite", "postgresql", "mysql", "sqlserver", "oracle"}) {
+        EXPECT_EQ(statementsOf({"--dialect", name}).rowsPerInsert, 500) << name;
+        EXPECT_TRUE(statementsOf({"--dialect", name}).transaction) << name;
+    }
+    EXPECT_EQ(statementsOf({"--dialect", "sqlite", "--rows-per-insert", "1"}).rowsPerInsert, 1);
+    EXPECT_FALSE(statementsOf({"--dialect", "sqlite", "--no-transaction"}).transaction);
+    for (const char* name : {"custom", "ansi"}) {
+        EXPECT_EQ(statementsOf({"--dialect", name}).rowsPerInsert, 1) << name;
+        EXPECT_FALSE(statementsOf({"--dialect", name}).transaction) << name;
+    }
+
     // Each refusal names the option.
     const std::vector<std::pair<std::vector<const char*>, std::string>> refused = {
         {{"--dialect", "db2", "a.xlsx"}, "--dialect"},
@@ -103,6 +120,7 @@ TEST(CliParseTest, StatementOptions)
         {{"--mode", "insert", "--create", "plain", "a.xlsx"}, "--create goes with --mode create"},
         {{"--create", "replace", "a.xlsx"}, "--create"},
         {{"--eol", "cr", "a.xlsx"}, "--eol"},
+        {{"--transaction", "--no-transaction", "a.xlsx"}, "--transaction"},
     };
     for (const auto& [args, message] : refused) {
         std::string errText;
@@ -188,14 +206,13 @@ TEST_F(CliConvertTest, OneRunMakesEachTableOnceAndNamesTablesFromTheTemplate)
                          "CREATE TABLE \"Table1_S\" (\"fld1\" text,\"fld2\" text);\n"
                          "INSERT INTO \"Table1_S\" VALUES ('a','b');\n"
                          "CREATE TABLE \"Table1_T\" (\"fld1\" text,\"fld2\" text);\n"
-                         "INSERT INTO \"Table1_T\" VALUES ('x','y');\n"
-                         "INSERT INTO \"Table1_T\" VALUES ('z','w');\n"
+                         "INSERT INTO \"Table1_T\" VALUES ('x','y'),('z','w');\n"
                          "COMMIT;\n" // each workbook its own transaction: standard output cannot take lines back
                          "BEGIN;\n"
                          "INSERT INTO \"Table1_S\" VALUES ('O''Brien','é');\n"
                          "COMMIT;\n");
     out.str("");
-    EXPECT_EQ(run({"--dialect", "sqlite", "-s", "active", "--table-name", "{file}_{n}", "--rows-per-insert", "5",
+    EXPECT_EQ(run({"--dialect", "sqlite", "-s", "active", "--table-name", "{file}_{n}", "--no-transaction",
                    "/w/second.xlsx", "/w/first.xlsx"}),
               kExitOk);
     EXPECT_EQ(out.str(), "CREATE TABLE \"second_1\" (\"fld1\" text,\"fld2\" text);\r\n"
@@ -209,7 +226,8 @@ TEST_F(CliConvertTest, AnAreaOfAnotherShapeForAMadeTableIsReportedAndNothingOfIt
     MemoryWorkbook wide("wide.xlsx");
     wide.addWorksheet("S").setRows(1, 1, {{"1", "2", "3"}});
     opener.add("/w/wide.xlsx", wide);
-    EXPECT_EQ(run({"--dialect", "postgresql", "-s", "active", "/w/first.xlsx", "/w/wide.xlsx", "/w/second.xlsx"}),
+    EXPECT_EQ(run({"--dialect", "postgresql", "--no-transaction", "-s", "active", "/w/first.xlsx", "/w/wide.xlsx",
+                   "/w/second.xlsx"}),
               kExitFailure);
     EXPECT_EQ(err.str(), "sheetwright-cli: /w/wide.xlsx: table Table1 already has 2 columns; this area of sheet "
                          "\"S\" has 3 \u2014 give --table-name a {file} or {sheet}\n");
@@ -225,7 +243,7 @@ TEST_F(CliConvertTest, AWorkbookFailingMidwayLeavesNoRowsOnStandardOutput)
     MemoryWorkbook bad("bad.xlsx");
     bad.addWorksheet("S").setRows(1, 1, {{"1", "2"}, {"3", std::string("a\0b", 3)}});
     opener.add("/w/bad.xlsx", bad);
-    EXPECT_EQ(run({"--dialect", "sqlite", "--eol", "lf", "--transaction", "-s", "active", "/w/bad.xlsx",
+    EXPECT_EQ(run({"--dialect", "sqlite", "--eol", "lf", "--rows-per-insert", "1", "-s", "active", "/w/bad.xlsx",
                    "/w/second.xlsx"}),
               kExitFailure);
     EXPECT_EQ(out.str(), "BEGIN;\n"
@@ -373,8 +391,8 @@ TEST_F(AtomicFileTest, AFileHoldsOnlyWholeWorkbooksAndNoneLeavesItAsItWas)
     EXPECT_EQ(runWith({"/w/bad.xlsx"}), kExitFailure);
     EXPECT_EQ(read(output), "old");
     EXPECT_EQ(runWith({"/w/bad.xlsx", "/w/good.xlsx", "/w/bad.xlsx"}), kExitFailure);
-    EXPECT_EQ(read(output), "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\n"
-                            "CREATE TABLE \"Table1_S\" (\"fld1\" text);\nINSERT INTO \"Table1_S\" VALUES ('a');\n");
+    EXPECT_EQ(read(output), "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\nBEGIN;\n"
+                            "CREATE TABLE \"Table1_S\" (\"fld1\" text);\nINSERT INTO \"Table1_S\" VALUES ('a');\nCOMMIT;\n");
     EXPECT_EQ(out.str(), "");
 }
 
