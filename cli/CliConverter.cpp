@@ -185,6 +185,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string create = "plain";
     std::string eol = "crlf";
     std::string empty = "text";
+    std::string blank = "text";
     std::string errors = "text";
     std::string types = "text";
     std::string values = "displayed";
@@ -245,6 +246,9 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("--empty", empty, "an empty cell is: text ('') or null")
         ->check(CLI::IsMember({"text", "null"}))
         ->capture_default_str();
+    app.add_option("--blank", blank, "a cell of only blanks (spaces, tabs, line breaks) is: text or null")
+        ->check(CLI::IsMember({"text", "null"}))
+        ->capture_default_str();
     app.add_option("--null", tables.nullTexts, "a cell text that becomes NULL (repeatable), e.g. N/A");
     app.add_option("--errors", errors, "an error cell (#N/A, ...) is: text or null")
         ->check(CLI::IsMember({"text", "null"}))
@@ -295,6 +299,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     statements.create = *sql::createFormFromName(create);
     options.conversion.lineEnd = *convert::lineEndFromName(eol);
     tables.emptyAsNull = empty == "null";
+    tables.blankAsNull = blank == "null";
     tables.errorsAsNull = errors == "null";
     tables.inferTypes = types == "infer";
     tables.values = *convert::valueModeFromName(values);

@@ -30,6 +30,7 @@ struct TableOptions {
     bool skipEmptyRows = false; // a row whose cells are all empty gives no INSERT
     bool fillMerged = false;    // every cell of a merged area holds its top-left cell's value
     bool emptyAsNull = false;   // an empty cell is NULL instead of ''
+    bool blankAsNull = false;   // a cell of only blanks (space, tab, line breaks) is NULL, in every column
     bool errorsAsNull = false;  // an error cell (#N/A, #DIV/0!, ...) is NULL instead of its text
     std::vector<std::string> nullTexts; // displayed texts that stand for NULL, e.g. "N/A"
     bool inferTypes = false;            // each column's type from all its cells (else all text)
@@ -37,8 +38,8 @@ struct TableOptions {
 
     [[nodiscard]] bool anySet() const
     {
-        return headerRow || trimArea || skipEmptyRows || fillMerged || emptyAsNull || errorsAsNull || !nullTexts.empty() ||
-               inferTypes || values != ValueMode::Displayed;
+        return headerRow || trimArea || skipEmptyRows || fillMerged || emptyAsNull || blankAsNull || errorsAsNull ||
+               !nullTexts.empty() || inferTypes || values != ValueMode::Displayed;
     }
 };
 

@@ -79,6 +79,13 @@ bool isEmpty(const excel::Cell& cell)
     return text != nullptr && text->empty();
 }
 
+// A cell holding a text of blanks only (space, tab, CR, LF), such as one cleared with the space bar.
+bool isBlank(const excel::Cell& cell)
+{
+    const auto* text = std::get_if<std::string>(&cell.value);
+    return text != nullptr && !text->empty() && text->find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 // What a row read fills in: every part of each cell, or value and format only (a reader may
 // then leave the texts empty).
 enum class CellParts { All, Values };
@@ -306,7 +313,7 @@ public:
     // NULL by the options, whatever the column's type.
     [[nodiscard]] bool isNull(const excel::Cell& cell) const
     {
-        return (m_options.emptyAsNull && isEmpty(cell)) ||
+        return (m_options.emptyAsNull && isEmpty(cell)) || (m_options.blankAsNull && isBlank(cell)) ||
                (m_options.errorsAsNull && std::holds_alternative<excel::ErrorCode>(cell.value)) ||
                m_nullTexts.count(cell.text) != 0;
     }

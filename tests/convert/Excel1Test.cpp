@@ -278,6 +278,27 @@ TEST(TableOptionsTest, HeaderTrimNullsAndEmptyRows)
                             "INSERT INTO \"Table1\" VALUES ('N/A','y','z','3')"));
 }
 
+TEST(TableOptionsTest, BlankCellsAreTextUnlessAskedToBeNull)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("S").setRows(1, 1, {{"n", "note"}}).setCell(2, 1, {1.0, "General", "1"}).setText(2, 2, "  ")
+        .setText(3, 1, " \t").setText(3, 2, "x");
+    ConversionOptions o = sqliteTables();
+    o.tables.inferTypes = true;
+    VectorResults results;
+    active(book, o, results);
+    EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE \"Table1\" (\"n\" text,\"note\" text)",
+                                           "INSERT INTO \"Table1\" VALUES ('1','  ')",
+                                           "INSERT INTO \"Table1\" VALUES (' \t','x')"));
+    // As NULL, blanks neither reach a column nor make a typed one text.
+    o.tables.blankAsNull = true;
+    results.lines.clear();
+    active(book, o, results);
+    EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE \"Table1\" (\"n\" INTEGER,\"note\" text)",
+                                           "INSERT INTO \"Table1\" VALUES (1,NULL)",
+                                           "INSERT INTO \"Table1\" VALUES (NULL,'x')"));
+}
+
 TEST(TableOptionsTest, MergedAreasFillFromTheirTopLeftCellWhenAsked)
 {
     // A1:B1 is one header over two columns; A2:A3 one region over two rows, whose numbers beside
