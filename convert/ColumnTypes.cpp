@@ -15,7 +15,8 @@ constexpr bool kToTheMillisecond = true;
 
 // Doubles hold every whole number up to 2^53 exactly.
 constexpr double kLargestExactWhole = 9007199254740992.0;
-constexpr double kLargestInteger = 2147483647.0;
+// The least precision of a decimal column: 18 digits, the most a 64-bit integer holds in full.
+constexpr int kDecimalPrecision = 18;
 
 // A number shown with leading zeros, such as a zip code "02134": its digits are its meaning.
 bool showsLeadingZeros(const std::string& text)
@@ -65,12 +66,10 @@ void ColumnInference::add(const excel::Cell& cell, excel::FormatTraits traits, e
     const Seen seen = classify(cell, traits, dates);
     m_seen |= seen;
     if (seen == Integer || seen == Decimal) {
-        const double value = std::get<double>(cell.value);
-        if (seen == Integer)
-            m_largestWhole = std::max(m_largestWhole, std::fabs(value));
-        const DecimalShape shape = decimalShape(value);
+        const DecimalShape shape = decimalShape(std::get<double>(cell.value));
         m_integerDigits = std::max(m_integerDigits, shape.integerDigits);
         m_fractionDigits = std::max(m_fractionDigits, shape.fractionDigits);
+        m_formatDecimals = std::max(m_formatDecimals, traits.decimals);
     }
 }
 
@@ -79,13 +78,22 @@ sql::ColumnType ColumnInference::type(const sql::Dialect& dialect) const
     using Type = sql::ColumnType::Kind;
     switch (m_seen) {
     case Integer:
-        return {m_largestWhole <= kLargestInteger ? Type::Integer : Type::BigInt, 0, 0};
+        // Whole numbers shown with decimals (prices of whole dollars shown $5.00) are decimals:
+        // next month's $5.99 must fit.
+        if (m_formatDecimals == 0)
+            return {Type::BigInt, 0, 0};
+        [[fallthrough]];
     case Decimal:
     case Integer | Decimal: {
-        const int precision = std::max(1, m_integerDigits + m_fractionDigits);
-        if (!dialect.decimalFits(precision, m_fractionDigits))
+        if (dialect.hasUnboundedDecimal())
+            return {Type::Decimal, 0, 0};
+        // The places the formats show or the data needs, and room for a larger number of the
+        // same kind in the next run of the same workbook.
+        const int scale = std::max(m_fractionDigits, m_formatDecimals);
+        const int precision = std::max(m_integerDigits + scale, kDecimalPrecision);
+        if (!dialect.decimalFits(precision, scale))
             return {Type::Float, 0, 0};
-        return {Type::Decimal, precision, m_fractionDigits};
+        return {Type::Decimal, precision, scale};
     }
     case Boolean:
         return {Type::Boolean, 0, 0};

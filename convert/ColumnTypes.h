@@ -21,9 +21,11 @@ public:
     // One cell that is not NULL and not empty.
     void add(const excel::Cell& cell, excel::FormatTraits traits, excel::DateSystem dates);
 
-    // Text when nothing but text fits or no cell was given; INTEGER (BIGINT past 32 bits) for
-    // whole numbers within 2^53 shown without leading zeros; DECIMAL(p,s) wide enough for the
-    // shortest decimal of each number (a floating type where the dialect has no such DECIMAL);
+    // Text when nothing but text fits or no cell was given; BIGINT for whole numbers within 2^53
+    // shown without leading zeros and without decimals; DECIMAL(p,s) for other numbers, its scale
+    // the places the formats show or the data needs (whichever is more), its precision at least
+    // 18 digits (unbounded where the dialect has such a type, a floating type where the dialect's
+    // DECIMAL is too narrow);
     // BOOLEAN; DATE for days, TIMESTAMP when a time of day is stored too; TIME for times of day
     // under a day.
     [[nodiscard]] sql::ColumnType type(const sql::Dialect& dialect) const;
@@ -44,9 +46,9 @@ private:
                                        excel::DateSystem dates);
 
     unsigned m_seen = 0;
-    double m_largestWhole = 0; // magnitude of the largest whole number
     int m_integerDigits = 0;
     int m_fractionDigits = 0;
+    int m_formatDecimals = 0; // the most places the numbers' formats show
 };
 
 // The canonical text (see sql::ColumnType) of a non-empty cell in a column of a type that

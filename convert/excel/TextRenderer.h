@@ -22,6 +22,7 @@ struct FormatTraits {
     Kind kind = Kind::Number;
     bool subSeconds = false;
     bool zeroPadded = false;
+    int decimals = 0; // places after the point a number format can show, of the value itself (0.0% shows 3)
 
     bool operator==(const FormatTraits&) const = default;
 };

@@ -11,7 +11,7 @@ namespace sw::sql {
 struct ColumnType {
     enum class Kind { Text, Integer, BigInt, Decimal, Float, Boolean, Date, Timestamp, Time };
     Kind kind = Kind::Text;
-    int precision = 0; // Decimal: digits in all
+    int precision = 0; // Decimal: digits in all; 0: any (PostgreSQL's NUMERIC)
     int scale = 0;     // Decimal: digits after the point
 
     bool operator==(const ColumnType&) const = default;

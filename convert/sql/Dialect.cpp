@@ -494,6 +494,8 @@ std::string Dialect::typeName(const ColumnType& type) const
     case Kind::BigInt:
         return names.bigint;
     case Kind::Decimal:
+        if (type.precision == 0) // unbounded
+            return names.decimal;
         return std::string(names.decimal) + "(" + std::to_string(type.precision) + "," +
                std::to_string(type.scale) + ")";
     case Kind::Float:

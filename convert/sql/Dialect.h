@@ -93,6 +93,9 @@ public:
     // The declared type of a column; Text gives textType().
     //   Dialect(DialectId::Oracle).typeName({ColumnType::Kind::Decimal, 12, 2}) == "NUMBER(12,2)"
     [[nodiscard]] std::string typeName(const ColumnType& type) const;
+    // Whether the dialect has an exact decimal type of any precision and scale (PostgreSQL's
+    // NUMERIC), written for a Decimal column of precision 0.
+    [[nodiscard]] bool hasUnboundedDecimal() const { return m_id == DialectId::Postgresql; }
     // Whether DECIMAL(precision, scale) is a type of the dialect; a wider one is written Float.
     [[nodiscard]] bool decimalFits(int precision, int scale) const;
     // Appends the canonical text of a value (see ColumnType) as a literal of a column of `kind`.

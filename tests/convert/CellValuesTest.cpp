@@ -134,6 +134,7 @@ struct InferCell {
     excel::CellValue value;
     Kind format = Kind::Number;
     std::string text;
+    int decimals = 0; // places the format shows
 };
 
 struct InferCase {
@@ -149,26 +150,41 @@ TEST_P(InferenceTest, EveryCellDecides)
 {
     ColumnInference column;
     for (const InferCell& cell : GetParam().cells)
-        column.add({cell.value, "", cell.text}, {cell.format, false}, GetParam().dates);
+        column.add({cell.value, "", cell.text}, {cell.format, false, false, cell.decimals}, GetParam().dates);
     EXPECT_EQ(column.type(sql::Dialect(sql::DialectId::Mysql)), GetParam().expected);
+    // PostgreSQL's NUMERIC takes any decimal exactly.
+    const sql::ColumnType postgres = column.type(sql::Dialect(sql::DialectId::Postgresql));
+    if (GetParam().expected.kind == Type::Decimal || GetParam().expected.kind == Type::Float) {
+        EXPECT_EQ(postgres, (sql::ColumnType{Type::Decimal, 0, 0}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, InferenceTest,
     testing::Values(
         InferCase{
-            "whole_numbers", {{1.0, Kind::Number, "1"}, {-20.0, Kind::Number, "-20"}}, {Type::Integer, 0, 0}},
+            "whole_numbers", {{1.0, Kind::Number, "1"}, {-20.0, Kind::Number, "-20"}}, {Type::BigInt, 0, 0}},
+        // Whole prices shown with cents: next month's 5.99 must fit.
+        InferCase{"whole_numbers_shown_with_decimals",
+                  {{5.0, Kind::Number, "$5.00", 2}, {12.0, Kind::Number, "$12.00", 2}},
+                  {Type::Decimal, 18, 2}},
         InferCase{"past_32_bits",
                   {{1.0, Kind::Number, "1"}, {3e9, Kind::Number, "3000000000"}},
                   {Type::BigInt, 0, 0}},
         InferCase{"at_2_to_53", {{9007199254740992.0, Kind::Number, "9.0072E+15"}}, {Type::BigInt, 0, 0}},
-        InferCase{"past_2_to_53", {{9007199254740994.0, Kind::Number, "9.0072E+15"}}, {Type::Decimal, 16, 0}},
+        InferCase{"past_2_to_53", {{9007199254740994.0, Kind::Number, "9.0072E+15"}}, {Type::Decimal, 18, 0}},
         InferCase{"leading_zeros", {{2134.0, Kind::Number, "02134"}, {90210.0, Kind::Number, "90210"}}, {}},
         InferCase{"formatted_as_text", {{123.0, Kind::Text, "123"}}, {}},
         InferCase{
             "decimals_sized_from_all",
             {{1080.19, Kind::Number, "$1,080.19"}, {0.125, Kind::Number, "12.5%"}, {7.0, Kind::Number, "7"}},
-            {Type::Decimal, 7, 3}},
+            {Type::Decimal, 18, 3}},
+        InferCase{"scale_of_the_format_or_the_data",
+                  {{1.5, Kind::Number, "1.500", 3}, {0.25, Kind::Number, "0.3", 1}, {123456789012345.0, Kind::Number, "1"}},
+                  {Type::Decimal, 18, 3}},
+        InferCase{"precision_past_18",
+                  {{123456789012345.0, Kind::Number, "1"}, {0.125, Kind::Number, "0.125"}, {1e18, Kind::Number, "1E+18"}},
+                  {Type::Decimal, 22, 3}},
         InferCase{"too_wide_for_decimal",
                   {{1e300, Kind::Number, "1E+300"}, {0.5, Kind::Number, "0.5"}},
                   {Type::Float, 0, 0}},

@@ -451,6 +451,61 @@ TEST_P(TypedRoundTripTest, EveryValueComesBackAsTheCellHoldsIt)
     }
 }
 
+// A table made from whole prices shown with cents, then loaded again with a later month's
+// workbook of the same shape (--create if-not-exists): its cents and a larger price fit, and
+// times kept to the millisecond come back as stored, also where the format shows whole seconds.
+TEST_P(TypedRoundTripTest, ALaterRunOfTheSameShapeFitsTheTableTheFirstMade)
+{
+    const Engine engine = GetParam();
+    std::unique_ptr<Loaded> db = open(engine, schemaName("second_run"));
+    if (!db)
+        GTEST_SKIP() << noServer(engine);
+    const WorkDir dir;
+    const auto month = [&](const std::string& name, const std::vector<std::pair<std::string, std::string>>& rows) {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                          "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>price</t></is></c>"
+                          "<c r=\"B1\" t=\"inlineStr\"><is><t>at</t></is></c></row>";
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const std::string n = std::to_string(r + 2);
+            xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" s=\"6\"><v>" + rows[r].first + "</v></c><c r=\"B" + n +
+                   "\" s=\"3\"><v>" + rows[r].second + "</v></c></row>";
+        }
+        xml += "</sheetData></worksheet>";
+        const std::string path = (dir.path() / (name + ".xlsx")).string();
+        writeXlsx(path, {{"Prices", xml}}, {kTypedStyles, false});
+        return path;
+    };
+    // 12:00:00.5 and 23:59:59.6, shown h:mm:ss.
+    const std::string noon = "0.50000578703703704";
+    const std::string lastSecond = "0.99999537037037037";
+    const std::string may = month("may", {{"5", noon}, {"12", "0.25"}});
+    const std::string june = month("june", {{"5.99", lastSecond}, {"1234567.89", "0.75"}});
+    try {
+        for (const std::string& path : {may, june}) {
+            const std::string sql = convert({path}, {"--dialect", dialectOf(engine), "--scope", "active", "--header",
+                                                     "--types", "infer", "--create", "if-not-exists"});
+            keepSql(dir, sql, std::filesystem::path(path).stem().string() + ".sql");
+            db->execute(sql);
+        }
+        const Tables tables = db->typedTables(kNull);
+        ASSERT_EQ(tables.size(), 1U);
+        std::vector<std::vector<std::string>> rows = tables.begin()->second.rows;
+        for (auto& row : rows) {
+            row[0] = normalized(row[0], Compare::Double);
+            row[1] = normalized(row[1], Compare::Clock);
+        }
+        std::sort(rows.begin(), rows.end());
+        const auto d = [](const char* text) { return normalized(text, Compare::Double); };
+        EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{d("12"), "06:00:00"},
+                                                               {d("1234567.89"), "18:00:00"},
+                                                               {d("5"), "12:00:00.5"},
+                                                               {d("5.99"), "23:59:59.6"}}));
+    } catch (const DatabaseError& error) {
+        FAIL() << engineName(engine) << ": " << error.what();
+    }
+}
+
 // The 1904 date system: serial 0 is the first of January 1904.
 TEST(TypedRoundTripTest1904, DaysCountFrom1904)
 {

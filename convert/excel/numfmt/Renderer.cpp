@@ -1,5 +1,7 @@
 #include "convert/excel/numfmt/Renderer.h"
 
+#include <algorithm>
+
 #include "convert/excel/numfmt/FormatCode.h"
 #include "convert/excel/numfmt/Render.h"
 
@@ -143,8 +145,10 @@ excel::FormatTraits Renderer::formatTraits(std::string_view formatCode) const
     const detail::Section& section = format.numberSections.front();
     if (section.kind == detail::SectionKind::Text)
         return {Kind::Text, false, false};
-    if (section.kind != detail::SectionKind::DateTime)
-        return {Kind::Number, false, mayPadWithZeros(format)};
+    if (section.kind != detail::SectionKind::DateTime) {
+        const int decimals = section.kind == detail::SectionKind::Number ? section.fractionDigits + section.scale : 0;
+        return {Kind::Number, false, mayPadWithZeros(format), std::max(0, decimals)};
+    }
     bool date = false;
     bool time = false;
     bool elapsed = false;

@@ -145,17 +145,18 @@ TEST(Renderer, TellsWhatAFormatShowsOfANumber)
     const Renderer r;
     const std::vector<std::pair<std::string, sw::excel::FormatTraits>> cases = {
         {"General", {Kind::Number, false}},
-        {"#,##0.00_);[Red](#,##0.00)", {Kind::Number, false}},
+        {"#,##0.00_);[Red](#,##0.00)", {Kind::Number, false, false, 2}},
         // Formats that may show a number with leading zeros, so that only its text tells.
         {"00000", {Kind::Number, false, true}},
         {"000-00-0000", {Kind::Number, false, true}},
         {"\"0\"0", {Kind::Number, false, true}},
-        {"0.00;(00.00)", {Kind::Number, false, true}},
+        {"0.00;(00.00)", {Kind::Number, false, true, 2}},
         {"00 ?/?", {Kind::Number, false, true}},
-        {"0.00%", {Kind::Number, false, false}},
+        {"0.00%", {Kind::Number, false, false, 4}}, // of the value: 12.34% is 0.1234
         {"#,##0", {Kind::Number, false, false}},
-        {"0.00E+00", {Kind::Number, false, false}},
-        {"[$$-409]#,##0.00;[Red]\\-[$$-409]#,##0.00", {Kind::Number, false, false}},
+        {"0.00E+00", {Kind::Number, false, false}}, // no places of a fixed point
+        {"[$$-409]#,##0.00;[Red]\\-[$$-409]#,##0.00", {Kind::Number, false, false, 2}},
+        {"#,##0.0,", {Kind::Number, false, false, 0}}, // thousands: 1.5 shows 1,500
         {"@", {Kind::Text, false}},
         {"m/d/yyyy", {Kind::Date, false}},
         {"[$-409]mmmm d, yyyy;@", {Kind::Date, false}},
@@ -166,7 +167,7 @@ TEST(Renderer, TellsWhatAFormatShowsOfANumber)
         {"[h]:mm:ss", {Kind::Elapsed, false}},
         {"\"Day\" d", {Kind::Date, false}},
         {"\"hh:mm\" 0", {Kind::Number, false}}, // letters in quotes are text
-        {"[Red][<0]0.0;m/d/yyyy", {Kind::Number, false}}, // the first section decides
+        {"[Red][<0]0.0;m/d/yyyy", {Kind::Number, false, false, 1}}, // the first section decides
     };
     for (const auto& [code, traits] : cases)
         EXPECT_EQ(r.formatTraits(code), traits) << code;
