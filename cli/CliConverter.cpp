@@ -378,6 +378,11 @@ RunOutcome convertInOrder(const CliOptions& options, excel::WorkbookOpener& open
                 writer.commit();
             results.checkWritten();
             ++outcome.converted;
+            const std::vector<std::string> notes = writer.takeNotes();
+            if (!notes.empty())
+                results.finish(); // the progress line gives way
+            for (const std::string& note : notes)
+                err << "sheetwright-cli: " << path << ": " << note << "\n";
         } catch (...) {
             report(path);
             const size_t written = results.linesOfWorkbook();

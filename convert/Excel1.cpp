@@ -417,11 +417,13 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
     const CellReader reader(wanted, book);
     const LineSource lines(area, options.readOrder, wanted.fillMerged);
     int32_t firstLine = 0;
-    sql::TableLayout table{tableName, {}, lines.sourceFrom(0), {}};
+    sql::TableLayout table{tableName, {}, lines.sourceFrom(0), {}, {}};
     if (wanted.headerRow) {
         std::vector<excel::Cell> header;
         lines.read(firstLine++, header);
         table.columns = headerNames(header);
+        for (const excel::Cell& cell : header)
+            table.headers.push_back(cell.text);
         table.source = lines.sourceFrom(firstLine);
     } else {
         table.columns = sql::numberedColumns(lines.width());
@@ -498,7 +500,7 @@ void beginPlainTable(const excel::Range& area, const std::string& tableName, boo
     writer.beginTable({tableName,
                        sql::numberedColumns(static_cast<size_t>(fields)),
                        {area.Worksheet().name(), area.Row(), area.Column(), byColumns},
-                       {}});
+                       {}, {}});
 }
 
 // The lines of `area`'s rows, one table. Rendering the texts costs more than writing the

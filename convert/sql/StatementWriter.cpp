@@ -3,11 +3,35 @@
 #include "convert/excel/Range.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sw::sql {
 namespace {
 
 constexpr std::string_view kDefaultTableName = "Table1";
+
+// A text with its control characters written as \r, \n, \t or \xHH, for a message line.
+std::string visibleText(std::string_view text)
+{
+    std::string visible;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '\r')
+            visible += "\\r";
+        else if (c == '\n')
+            visible += "\\n";
+        else if (c == '\t')
+            visible += "\\t";
+        else if (code < 0x20 || code == 0x7f) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            visible += "\\x";
+            visible += kHex[code >> 4];
+            visible += kHex[code & 15];
+        } else
+            visible += c;
+    }
+    return visible;
+}
 
 std::string quoteForMessage(std::string_view name)
 {
@@ -68,7 +92,7 @@ StatementWriter::Checkpoint StatementWriter::checkpoint() const
     return Checkpoint{m_results.mark(), m_tableNames,     m_tables,          std::move(current),
                       m_source,         m_rowOfTable,     m_sessionReady,    m_transactionOpen,
                       m_rowsSinceCommit, m_createdInTransaction, m_rowLimit, m_pending,
-                      m_pendingRows};
+                      m_pendingRows,    m_notes.size()};
 }
 
 void StatementWriter::takeBack(const Checkpoint& saved)
@@ -88,6 +112,7 @@ void StatementWriter::takeBack(const Checkpoint& saved)
     m_rowLimit = saved.rowLimit;
     m_pending = saved.pending;
     m_pendingRows = saved.pendingRows;
+    m_notes.resize(std::min(m_notes.size(), saved.notes));
 }
 
 bool StatementWriter::abandon(const Checkpoint& saved)
@@ -98,6 +123,7 @@ bool StatementWriter::abandon(const Checkpoint& saved)
     }
     // The rows held back were never written; the lines written stay, and what they changed is
     // undone as far as the transaction reaches.
+    m_notes.resize(std::min(m_notes.size(), saved.notes));
     m_pending.clear();
     m_pendingRows = 0;
     m_current = nullptr;
@@ -113,6 +139,11 @@ bool StatementWriter::abandon(const Checkpoint& saved)
     }
     m_createdInTransaction.clear();
     return true;
+}
+
+std::vector<std::string> StatementWriter::takeNotes()
+{
+    return std::exchange(m_notes, {});
 }
 
 void StatementWriter::commit()
@@ -203,14 +234,26 @@ std::string StatementWriter::checkedTableName(const TableLayout& table)
     return m_tableNames.nameFor(wanted, kDefaultTableName);
 }
 
-std::vector<std::string> StatementWriter::quotedColumns(const std::vector<std::string>& columns) const
+std::vector<std::string> StatementWriter::quotedColumns(const TableLayout& table)
 {
     NameRegistry names(m_dialect);
+    const std::vector<std::string>& columns = table.columns;
     std::vector<std::string> quoted(columns.size());
     for (size_t k = 0; k < columns.size(); ++k) {
         if (const auto problem = m_dialect.nameProblem(columns[k]))
             throw StatementError("the column name " + quoteForMessage(columns[k]) + " " + *problem);
-        m_dialect.appendName(quoted[k], names.nameFor(columns[k], "fld" + std::to_string(k + 1)));
+        const std::string& given = names.nameFor(columns[k], "fld" + std::to_string(k + 1));
+        m_dialect.appendName(quoted[k], given);
+        // What a column was called on the sheet, and what the script calls it, where that is
+        // not plain to see: a header text changed, or a type read from the cells.
+        const std::string& header = k < table.headers.size() ? table.headers[k] : columns[k];
+        const bool typed = !table.types.empty() && table.types[k].kind != ColumnType::Kind::Text;
+        if (typed || given != trimBlanks(header)) {
+            m_notes.push_back("sheet " + quoteForMessage(visibleText(table.source.sheet)) + ": column " +
+                              quoteForMessage(visibleText(header)) + " \u2192 " + quoteForMessage(given) + " " +
+                              (table.types.empty() ? std::string(m_dialect.textType())
+                                                   : m_dialect.typeName(table.types[k])));
+        }
     }
     return quoted;
 }
@@ -243,7 +286,10 @@ void StatementWriter::beginTable(const TableLayout& table)
         m_dialect.appendName(made.quotedName, name);
         made.columnCount = table.columns.size();
         made.types = table.types;
-        const std::vector<std::string> columns = quotedColumns(table.columns);
+        const std::vector<std::string> columns = quotedColumns(table);
+        if (m_dialect.trimsNames() && name != trimBlanks(table.name))
+            m_notes.push_back("sheet " + quoteForMessage(visibleText(table.source.sheet)) + ": table " +
+                              quoteForMessage(visibleText(table.name)) + " \u2192 " + quoteForMessage(name));
         made.insertHead = m_dialect.multiRowForm() == MultiRowForm::InsertAll ? " INTO " : "INSERT INTO ";
         made.insertHead += made.quotedName;
         if (m_options.columnList) {

@@ -70,6 +70,8 @@ struct TableLayout {
     // One per column; none: every column is text. Values of other types come in the canonical
     // texts of ColumnType.
     std::vector<ColumnType> types;
+    // The header cells' texts the columns were named from; none: the columns are the names.
+    std::vector<std::string> headers;
 };
 
 // The column names a table gets when its cells give none: fld1, fld2, ... fldN.
@@ -101,6 +103,11 @@ public:
 
     // Empties the results the lines go to; tables made so far stay made.
     void clearResults() { m_results.clear(); }
+
+    // One line for each table and column made since the last call whose name is not the one
+    // asked for (trimmed, cut, kept apart, a line break made a blank) and each typed column:
+    //   sheet "Data": column "Unit\r\nprice" → "Unit price" NUMERIC
+    [[nodiscard]] std::vector<std::string> takeNotes();
 
     // Ends the open transaction now (after the rows held back): where the results cannot take
     // lines back, each workbook is a transaction of its own, so that a failed one can be rolled
@@ -142,7 +149,8 @@ private:
     void writeConditional(const std::string& statement);
     void commitIfOpen();
     [[nodiscard]] std::string checkedTableName(const TableLayout& table);
-    [[nodiscard]] std::vector<std::string> quotedColumns(const std::vector<std::string>& columns) const;
+    // The quoted names of the table's columns; notes those not named as asked, and typed ones.
+    [[nodiscard]] std::vector<std::string> quotedColumns(const TableLayout& table);
     // The CREATE TABLE statement, without its terminator; every column of the dialect's text type.
     [[nodiscard]] std::string FormatCreateTable(const Table& table,
                                                 const std::vector<std::string>& quotedColumns) const;
@@ -171,6 +179,7 @@ private:
     std::string m_pending; // the INSERT being filled
     size_t m_pendingRows = 0;
     std::string m_line; // Oracle's INSERT ALL being put together, reused
+    std::vector<std::string> m_notes; // see takeNotes
 };
 
 struct StatementWriter::Checkpoint {
@@ -187,6 +196,7 @@ struct StatementWriter::Checkpoint {
     size_t rowLimit = 1;
     std::string pending;
     size_t pendingRows = 0;
+    size_t notes = 0; // notes taken so far are not taken back
 };
 
 } // namespace sw::sql

@@ -198,7 +198,10 @@ std::string convert(const std::vector<std::string>& paths, const std::vector<std
     const numfmt::Renderer renderer;
     excel::file::FileOpener opener(renderer, excel::file::standardReaders());
     EXPECT_EQ(cli::convertWorkbooks(*parsed.options, opener, out, err, false), cli::kExitOk);
-    EXPECT_EQ(err.str(), "");
+    // Nothing but the notes of renamed and typed columns.
+    std::istringstream said(err.str());
+    for (std::string line; std::getline(said, line);)
+        EXPECT_TRUE(line.find("\u2192") != std::string::npos) << line;
     return out.str();
 }
 

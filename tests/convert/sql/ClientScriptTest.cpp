@@ -156,7 +156,7 @@ TEST_P(ClientScriptTest, NoLineIsReadAsAnythingButSqlAndEveryTextComesBack)
     convert::VectorResults results;
     StatementWriter writer(options, results);
     const std::vector<std::string> texts = hostileTexts();
-    writer.beginTable({"Table1", {"Unit\r\nprice", "GO\n:!!x", "a;\n/", "b"}, {"S", 1, 1}, {}});
+    writer.beginTable({"Table1", {"Unit\r\nprice", "GO\n:!!x", "a;\n/", "b"}, {"S", 1, 1}, {}, {}});
     for (size_t k = 0; k + 4 <= texts.size(); k += 2)
         writer.addRow({texts[k], texts[k + 1], texts[k + 2], texts[k + 3]});
     writer.finish();

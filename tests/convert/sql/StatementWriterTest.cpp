@@ -23,7 +23,7 @@ std::vector<std::string> write(const StatementOptions& options, const std::vecto
     VectorResults results;
     StatementWriter writer(options, results);
     for (const Table& table : tables) {
-        writer.beginTable({table.name, numberedColumns(table.columns), {table.sheet, 1, 1}, {}});
+        writer.beginTable({table.name, numberedColumns(table.columns), {table.sheet, 1, 1}, {}, {}});
         for (const auto& row : table.rows)
             writer.addRow(row);
     }
@@ -89,7 +89,7 @@ TEST(StatementWriterTest, SessionSetupComesFirst)
 {
     VectorResults results;
     StatementWriter writer(dialect(DialectId::Mysql), results);
-    writer.beginTable({"T", numberedColumns(1), {"S", 1, 1}, {}});
+    writer.beginTable({"T", numberedColumns(1), {"S", 1, 1}, {}, {}});
     writer.finish();
     EXPECT_THAT(results.lines,
                 ElementsAre("SET NAMES utf8mb4;",
@@ -211,9 +211,9 @@ TEST(StatementWriterTest, ATableNameUsedAgainAddsRowsToTheTableMadeFirst)
 
     VectorResults results;
     StatementWriter writer(options, results);
-    writer.beginTable({"T", numberedColumns(5), {"One", 1, 1}, {}});
+    writer.beginTable({"T", numberedColumns(5), {"One", 1, 1}, {}, {}});
     try {
-        writer.beginTable({"T", numberedColumns(3), {"Two", 1, 1}, {}});
+        writer.beginTable({"T", numberedColumns(3), {"Two", 1, 1}, {}, {}});
         FAIL() << "expected a StatementError";
     } catch (const StatementError& e) {
         EXPECT_STREQ(e.what(), "table T already has 5 columns; this area of sheet \"Two\" has 3 \u2014 give "
@@ -267,7 +267,7 @@ TEST(StatementWriterTest, WhatADialectCannotTakeIsNamedAndNothingOfItIsWritten)
     StatementOptions options = dialect(DialectId::Postgresql);
     VectorResults results;
     StatementWriter writer(options, results);
-    writer.beginTable({"T", numberedColumns(3), {"Prices", 4, 2}, {}});
+    writer.beginTable({"T", numberedColumns(3), {"Prices", 4, 2}, {}, {}});
     writer.addRow({"a", "b", "c"});
     try {
         writer.addRow({"d", std::string("e\0f", 3), "g"});
@@ -285,7 +285,7 @@ TEST(StatementWriterTest, WhatADialectCannotTakeIsNamedAndNothingOfItIsWritten)
     StatementOptions oracle = dialect(DialectId::Oracle);
     VectorResults none;
     StatementWriter oracleWriter(oracle, none);
-    EXPECT_THROW(oracleWriter.beginTable({"Table1_Say \"hi\"", numberedColumns(1), {"Say \"hi\"", 1, 1}, {}}),
+    EXPECT_THROW(oracleWriter.beginTable({"Table1_Say \"hi\"", numberedColumns(1), {"Say \"hi\"", 1, 1}, {}, {}}),
                  StatementError);
     EXPECT_TRUE(none.lines.empty());
 }
@@ -297,12 +297,12 @@ TEST(StatementWriterTest, AFailedWorkbookIsTakenBackOrRolledBack)
     options.rowsPerInsert = 10;
     const auto failAfterOneRow = [](StatementWriter& writer) {
         const StatementWriter::Checkpoint saved = writer.checkpoint();
-        writer.beginTable({"Bad", numberedColumns(1), {"S", 1, 1}, {}});
+        writer.beginTable({"Bad", numberedColumns(1), {"S", 1, 1}, {}, {}});
         writer.addRow({"lost"});
         return writer.abandon(saved);
     };
     const auto good = [](StatementWriter& writer, const std::string& row) {
-        writer.beginTable({"Good", numberedColumns(1), {"S", 1, 1}, {}});
+        writer.beginTable({"Good", numberedColumns(1), {"S", 1, 1}, {}, {}});
         writer.addRow({row});
     };
 
@@ -325,7 +325,7 @@ TEST(StatementWriterTest, AFailedWorkbookIsTakenBackOrRolledBack)
     toStream.commit();
     EXPECT_TRUE(failAfterOneRow(toStream));
     const StatementWriter::Checkpoint saved = toStream.checkpoint();
-    toStream.beginTable({"Bad", numberedColumns(1), {"S", 1, 1}, {}});
+    toStream.beginTable({"Bad", numberedColumns(1), {"S", 1, 1}, {}, {}});
     toStream.addRow({"kept"});
     toStream.commit();
     EXPECT_FALSE(toStream.abandon(saved)); // nothing open: nothing to roll back
@@ -348,7 +348,7 @@ TEST(StatementWriterTest, OracleLinesStayWithinWhatSqlPlusReads)
     std::vector<std::string> columns;
     for (int k = 0; k < 200; ++k)
         columns.push_back("a rather long column name " + std::to_string(k));
-    writer.beginTable({"Wide", columns, {"S", 1, 1}, {}});
+    writer.beginTable({"Wide", columns, {"S", 1, 1}, {}, {}});
     writer.addRow(row);
     writer.addRow(row);
     writer.finish();
@@ -363,6 +363,22 @@ TEST(StatementWriterTest, OracleLinesStayWithinWhatSqlPlusReads)
     }
     EXPECT_EQ(std::count(results.lines.begin(), results.lines.end(), "/"), 1);
     EXPECT_EQ(results.lines.back().back(), ';');
+}
+
+TEST(StatementWriterTest, RenamedCutAndTypedColumnsAreNoted)
+{
+    VectorResults results;
+    StatementWriter writer(dialect(DialectId::Postgresql), results);
+    const std::string longName(70, 'n');
+    writer.beginTable({" Orders ", {"Unit\r\nprice", "id", "Id", longName}, {"Data", 1, 1},
+                       {{ColumnType::Kind::Decimal, 0, 0}, {}, {}, {}}, {"Unit\r\nprice", "id", "Id", longName}});
+    writer.beginTable({std::string(70, 't'), {"fld1"}, {"Two\tTabs", 1, 1}, {}, {}});
+    EXPECT_THAT(writer.takeNotes(),
+                ElementsAre("sheet \"Data\": column \"Unit\\r\\nprice\" \u2192 \"Unit price\" NUMERIC",
+                            "sheet \"Data\": column \"" + longName + "\" \u2192 \"" + longName.substr(0, 63) + "\" text",
+                            "sheet \"Two\\tTabs\": table \"" + std::string(70, 't') + "\" \u2192 \"" +
+                                std::string(63, 't') + "\""));
+    EXPECT_THAT(writer.takeNotes(), ElementsAre()); // taken once
 }
 
 TEST(StatementWriterTest, WrapStatementCutsAtBlanksAndCommasOutsideQuotes)
