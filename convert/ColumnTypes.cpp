@@ -1,5 +1,6 @@
 #include "convert/ColumnTypes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <variant>
@@ -30,7 +31,144 @@ bool isDateKind(Kind kind)
     return kind == Kind::Date || kind == Kind::DateTime;
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Reads `count` digits at `at` as a number; false when they are not all digits.
+bool readDigits(std::string_view text, size_t at, size_t count, int& value)
+{
+    if (at + count > text.size())
+        return false;
+    value = 0;
+    for (size_t k = at; k < at + count; ++k) {
+        if (!isDigit(text[k]))
+            return false;
+        value = value * 10 + (text[k] - '0');
+    }
+    return true;
+}
+
+// "HH:MM", "HH:MM:SS" or "HH:MM:SS.f" (1 to 3 places) as the whole of `text`.
+bool isClock(std::string_view text)
+{
+    int hour = 0, minute = 0, second = 0;
+    if (!readDigits(text, 0, 2, hour) || text.size() < 5 || text[2] != ':' || !readDigits(text, 3, 2, minute) ||
+        hour > 23 || minute > 59)
+        return false;
+    if (text.size() == 5)
+        return true;
+    if (text[5] != ':' || !readDigits(text, 6, 2, second) || second > 59)
+        return false;
+    if (text.size() == 8)
+        return true;
+    int fraction = 0;
+    return text[8] == '.' && text.size() >= 10 && text.size() <= 12 && readDigits(text, 9, text.size() - 9, fraction);
+}
+
+// "YYYY-MM-DD" or "YYYY/MM/DD", a day of the calendar, as the first ten characters of `text`.
+bool isCalendarDate(std::string_view text)
+{
+    int year = 0, month = 0, day = 0;
+    if (text.size() < 10 || !readDigits(text, 0, 4, year) || (text[4] != '-' && text[4] != '/') ||
+        text[7] != text[4] || !readDigits(text, 5, 2, month) || !readDigits(text, 8, 2, day) || year < 1 ||
+        month < 1 || month > 12 || day < 1)
+        return false;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] && (month != 2 || day <= 28 || leap);
+}
+
 } // namespace
+
+std::optional<SpelledValue> spelledValue(std::string_view text)
+{
+    using Type = sql::ColumnType::Kind;
+    if (text.size() == 4 || text.size() == 5) {
+        std::string lower(text);
+        for (char& c : lower)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (lower == "true" || lower == "false")
+            return SpelledValue{Type::Boolean};
+    }
+    if (isClock(text))
+        return SpelledValue{Type::Time};
+    if (isCalendarDate(text)) {
+        if (text.size() == 10)
+            return SpelledValue{Type::Date};
+        if ((text[10] == ' ' || text[10] == 'T') && isClock(text.substr(11)))
+            return SpelledValue{Type::Timestamp};
+        return std::nullopt;
+    }
+    // Numbers: an optional "-", digits without leading zeros, and digits after a point.
+    const size_t sign = !text.empty() && text.front() == '-' ? 1 : 0;
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(sign, point == std::string_view::npos ? text.npos : point - sign);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto allDigits = [](std::string_view digits) {
+        return !digits.empty() && std::all_of(digits.begin(), digits.end(), isDigit);
+    };
+    if (!allDigits(whole) || (whole.size() > 1 && whole.front() == '0') ||
+        (point != std::string_view::npos && !allDigits(fraction)))
+        return std::nullopt;
+    const int integerDigits = whole == "0" ? 0 : static_cast<int>(whole.size());
+    if (point == std::string_view::npos && whole.size() <= 18)
+        return SpelledValue{Type::BigInt, integerDigits, 0};
+    return SpelledValue{Type::Decimal, integerDigits, static_cast<int>(fraction.size())};
+}
+
+void typedSpelledValue(std::string_view text, sql::ColumnType::Kind kind, std::string& out)
+{
+    using Type = sql::ColumnType::Kind;
+    out.assign(text);
+    if (kind == Type::Boolean) {
+        out = text.front() == 't' || text.front() == 'T' ? "1" : "0";
+    } else if (kind == Type::Timestamp) {
+        if (out.size() == 10)
+            out += " 00:00";
+        out[4] = out[7] = '-';
+        out[10] = ' ';
+        if (out.size() == 16)
+            out += ":00";
+    } else if (kind == Type::Date) {
+        out[4] = out[7] = '-';
+    } else if (kind == Type::Time && out.size() == 5) {
+        out += ":00";
+    }
+}
+
+void ColumnInference::addSpelled(std::string_view text)
+{
+    using Type = sql::ColumnType::Kind;
+    const std::optional<SpelledValue> value = spelledValue(text);
+    if (!value) {
+        m_seen |= Text;
+        return;
+    }
+    switch (value->kind) {
+    case Type::BigInt:
+        m_seen |= Integer;
+        break;
+    case Type::Decimal:
+        m_seen |= Decimal;
+        break;
+    case Type::Boolean:
+        m_seen |= Boolean;
+        break;
+    case Type::Date:
+        m_seen |= Date;
+        break;
+    case Type::Timestamp:
+        m_seen |= Timestamp;
+        break;
+    default:
+        m_seen |= Time;
+        break;
+    }
+    m_integerDigits = std::max(m_integerDigits, value->integerDigits);
+    m_fractionDigits = std::max(m_fractionDigits, value->fractionDigits);
+}
 
 ColumnInference::Seen ColumnInference::classify(const excel::Cell& cell, excel::FormatTraits traits,
                                                 excel::DateSystem dates)

@@ -6,7 +6,9 @@
 #include "convert/CellValues.h"
 #include "convert/sql/Dialect.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace sw::convert {
 
@@ -20,6 +22,8 @@ class ColumnInference {
 public:
     // One cell that is not NULL and not empty.
     void add(const excel::Cell& cell, excel::FormatTraits traits, excel::DateSystem dates);
+    // One text of a text file (see spelledValue), not empty.
+    void addSpelled(std::string_view text);
 
     // Text when nothing but text fits or no cell was given; BIGINT for whole numbers within 2^53
     // shown without leading zeros and without decimals; DECIMAL(p,s) for other numbers, its scale
@@ -50,6 +54,23 @@ private:
     int m_fractionDigits = 0;
     int m_formatDecimals = 0; // the most places the numbers' formats show
 };
+
+// What the text of a text file's cell spells, where that is unambiguous and loses nothing:
+// a whole number ("-42", no leading zeros, no sign "+", no thousands separators), a decimal
+// ("3.10": digits on both sides of the point), a boolean ("true", "FALSE"), a date
+// ("2024-01-31" or "2024/01/31"), a date and time ("2024-01-31 13:05", "2024-01-31T13:05:00.25")
+// or a time of day ("13:05", "13:05:00.250"); at most milliseconds. Nullopt for any other text.
+struct SpelledValue {
+    sql::ColumnType::Kind kind = sql::ColumnType::Kind::Text;
+    int integerDigits = 0; // of a number
+    int fractionDigits = 0;
+};
+[[nodiscard]] std::optional<SpelledValue> spelledValue(std::string_view text);
+
+// The canonical text of a text file's cell in a column of `kind`, which ColumnInference chose
+// from it with addSpelled: a whole number in a decimal column as it is, a date in a timestamp
+// column at midnight.
+void typedSpelledValue(std::string_view text, sql::ColumnType::Kind kind, std::string& out);
 
 // The canonical text (see sql::ColumnType) of a non-empty cell in a column of a type that
 // ColumnInference chose from it: its stored value, times to the millisecond whatever its format shows, in place of what `out` held (its capacity kept: a table's

@@ -305,7 +305,7 @@ struct TypedLine {
 class CellReader {
 public:
     CellReader(const TableOptions& options, const excel::Workbook& book)
-        : m_options(options), m_book(book), m_dates(book.dateSystem()),
+        : m_options(options), m_book(book), m_dates(book.dateSystem()), m_spelled(book.cellsAreSpelledTexts()),
           m_nullTexts(options.nullTexts.begin(), options.nullTexts.end())
     {
     }
@@ -355,7 +355,10 @@ public:
             const excel::Cell& cell = line.cells[k];
             if (columns[k].isText() || isEmpty(cell) || isNull(cell))
                 continue; // one text cell settles a field
-            columns[k].add(cell, line.traits[k], m_dates);
+            if (const auto* text = spelledText(cell))
+                columns[k].addSpelled(*text);
+            else
+                columns[k].add(cell, line.traits[k], m_dates);
         }
     }
 
@@ -370,8 +373,12 @@ public:
         // Strings are swapped and written in place rather than freed and made anew: the lines
         // pass between two threads, and freeing memory that the other thread allocated costs
         // more than making the value.
-        if (typed)
-            typedValue(cell, type.kind, m_dates, out);
+        if (typed) {
+            if (const auto* text = spelledText(cell))
+                typedSpelledValue(*text, type.kind, out);
+            else
+                typedValue(cell, type.kind, m_dates, out);
+        }
         else if (m_options.values == ValueMode::Displayed)
             out.swap(cell.text);
         else
@@ -380,6 +387,12 @@ public:
     }
 
 private:
+    // The text of a text file's cell, whose type its characters tell; null for other cells.
+    [[nodiscard]] const std::string* spelledText(const excel::Cell& cell) const
+    {
+        return m_spelled ? std::get_if<std::string>(&cell.value) : nullptr;
+    }
+
     // The traits of format `code` of a cell in field `k`: the cells of a field mostly share one
     // format, so each field remembers its last.
     [[nodiscard]] excel::FormatTraits traitsOf(size_t k, const std::string& code) const
@@ -400,6 +413,7 @@ private:
     const TableOptions& m_options;
     const excel::Workbook& m_book;
     const excel::DateSystem m_dates;
+    const bool m_spelled; // the cells are a text file's texts
     std::set<std::string, std::less<>> m_nullTexts;
     mutable std::vector<LastTraits> m_lastTraits; // the reading thread's
 };

@@ -25,6 +25,9 @@ public:
 
     // How the workbook counts days: from 1900 or from 1904.
     [[nodiscard]] virtual DateSystem dateSystem() const { return DateSystem::Date1900; }
+    // Whether its cells are texts as a text file spells them (.csv, .tsv, .txt): their types are
+    // read from their characters.
+    [[nodiscard]] virtual bool cellsAreSpelledTexts() const { return false; }
     // What the number format `code` of one of its cells shows of a number.
     [[nodiscard]] virtual FormatTraits formatTraits(std::string_view code) const { return basicFormatTraits(code); }
 

@@ -215,6 +215,52 @@ INSTANTIATE_TEST_SUITE_P(
         InferCase{"no_cells", {}, {}}),
     [](const testing::TestParamInfo<InferCase>& info) { return info.param.rule; });
 
+// A text file's texts: a type only where the characters say it without doubt or loss.
+TEST(SpelledValueTest, TypesOnlyWhatIsUnambiguous)
+{
+    const std::vector<std::pair<std::string, std::optional<Type>>> cases = {
+        {"42", Type::BigInt},           {"-7", Type::BigInt},          {"0", Type::BigInt},
+        {"3.10", Type::Decimal},        {"-0.5", Type::Decimal},       {"1234567890123456789", Type::Decimal},
+        {"TRUE", Type::Boolean},        {"false", Type::Boolean},      {"2024-01-31", Type::Date},
+        {"2024/02/29", Type::Date},     {"2024-01-31 13:05", Type::Timestamp},
+        {"2024-01-31T13:05:00.25", Type::Timestamp},                   {"23:59:59.600", Type::Time},
+        {"13:05", Type::Time},
+        // Kept text: leading zeros, signs, separators, currency, exponents, impossible days,
+        // more than milliseconds, blanks, other date orders.
+        {"02134", std::nullopt},        {"+5", std::nullopt},          {"1,200", std::nullopt},
+        {"$5.00", std::nullopt},        {"1e5", std::nullopt},         {".5", std::nullopt},
+        {"5.", std::nullopt},           {"2023-02-29", std::nullopt},  {"2024-13-01", std::nullopt},
+        {"12:00:00.1234", std::nullopt}, {"24:00", std::nullopt},      {" 12", std::nullopt},
+        {"01/31/2024", std::nullopt},   {"2024-01-31x", std::nullopt}, {"yes", std::nullopt},
+    };
+    for (const auto& [text, kind] : cases) {
+        const std::optional<SpelledValue> value = spelledValue(text);
+        EXPECT_EQ(value ? std::optional<Type>(value->kind) : std::nullopt, kind) << text;
+    }
+    EXPECT_EQ(spelledValue("-123.4500")->integerDigits, 3);
+    EXPECT_EQ(spelledValue("-123.4500")->fractionDigits, 4);
+    const auto canonical = [](std::string_view text, Type kind) {
+        std::string out = "stale";
+        typedSpelledValue(text, kind, out);
+        return out;
+    };
+    EXPECT_EQ(canonical("2024/01/31", Type::Timestamp), "2024-01-31 00:00:00");
+    EXPECT_EQ(canonical("2024-01-31T13:05", Type::Timestamp), "2024-01-31 13:05:00");
+    EXPECT_EQ(canonical("2024/01/31", Type::Date), "2024-01-31");
+    EXPECT_EQ(canonical("13:05", Type::Time), "13:05:00");
+    EXPECT_EQ(canonical("False", Type::Boolean), "0");
+    EXPECT_EQ(canonical("12", Type::Decimal), "12");
+
+    ColumnInference prices;
+    prices.addSpelled("12");
+    prices.addSpelled("3.10");
+    EXPECT_EQ(prices.type(sql::Dialect(sql::DialectId::Mysql)), (sql::ColumnType{Type::Decimal, 18, 2}));
+    ColumnInference zips;
+    zips.addSpelled("90210");
+    zips.addSpelled("02134");
+    EXPECT_TRUE(zips.isText());
+}
+
 TEST(TypedValueTest, CanonicalTexts)
 {
     const auto value = [](excel::CellValue v, Type type) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <tuple>
@@ -501,6 +502,60 @@ TEST_P(TypedRoundTripTest, ALaterRunOfTheSameShapeFitsTheTableTheFirstMade)
                                                                {d("1234567.89"), "18:00:00"},
                                                                {d("5"), "12:00:00.5"},
                                                                {d("5.99"), "23:59:59.6"}}));
+    } catch (const DatabaseError& error) {
+        FAIL() << engineName(engine) << ": " << error.what();
+    }
+}
+
+// A .csv file's columns typed from their texts, loaded and read back as they were spelled; the
+// columns whose texts are ambiguous or would lose something stay text.
+TEST_P(TypedRoundTripTest, TextFilesAreTypedFromTheirTexts)
+{
+    const Engine engine = GetParam();
+    std::unique_ptr<Loaded> db = open(engine, schemaName("typed_csv"));
+    if (!db)
+        GTEST_SKIP() << noServer(engine);
+    const WorkDir dir;
+    const std::string path = (dir.path() / "export.csv").string();
+    std::ofstream(path, std::ios::binary) << "id,price,paid,day,at,clock,zip,amount,note\r\n"
+                                             "1,12,true,2024-01-31,2024-01-31 13:05,13:05,02134,\"1,200\",  \r\n"
+                                             "2,3.10,FALSE,2024/02/29,2024-02-29T08:00:00.25,23:59:59.6,90210,5,x\r\n"
+                                             "3,,,,,,,,\r\n";
+    const std::string sql = convert({path}, {"--dialect", dialectOf(engine), "--header", "--types", "infer",
+                                             "--blank", "null"});
+    keepSql(dir, sql);
+    // Typed but for zip (leading zeros), amount (a thousands separator) and note.
+    const std::string create = sql.substr(sql.find("CREATE TABLE"), sql.find('\n', sql.find("CREATE TABLE")));
+    const std::string textType = engine == Engine::Mariadb ? "mediumtext" : "text";
+    size_t texts = 0;
+    for (size_t at = create.find(" " + textType); at != std::string::npos; at = create.find(" " + textType, at + 1))
+        ++texts;
+    EXPECT_EQ(texts, 3U) << create;
+    EXPECT_NE(create.find("BOOLEAN"), std::string::npos) << create;
+    try {
+        db->execute(sql);
+        const Tables tables = db->typedTables(kNull);
+        ASSERT_EQ(tables.size(), 1U);
+        std::vector<std::vector<std::string>> rows = tables.begin()->second.rows;
+        std::sort(rows.begin(), rows.end());
+        ASSERT_EQ(rows.size(), 3U);
+        const std::vector<Compare> how = {Compare::Text,  Compare::Double, Compare::Boolean,
+                                          Compare::Text,  Compare::Clock,  Compare::Clock,
+                                          Compare::Text,  Compare::Text,   Compare::Text};
+        const std::vector<std::vector<std::string>> expected = {
+            {"1", "12", "1", "2024-01-31", "2024-01-31 13:05:00", "13:05:00", "02134", "1,200", kNull},
+            {"2", "3.10", "0", "2024-02-29", "2024-02-29 08:00:00.25", "23:59:59.6", "90210", "5", "x"},
+            {"3", kNull, kNull, kNull, kNull, kNull, "", "", ""}};
+        for (size_t r = 0; r < rows.size(); ++r) {
+            ASSERT_EQ(rows[r].size(), how.size());
+            for (size_t c = 0; c < how.size(); ++c) {
+                // SQLite and MariaDB write a timestamp with a T or a space; compare the clock.
+                std::string got = rows[r][c];
+                if (c == 4 && got.size() > 10)
+                    got[10] = ' ';
+                EXPECT_EQ(normalized(got, how[c]), normalized(expected[r][c], how[c])) << "row " << r << ", column " << c;
+            }
+        }
     } catch (const DatabaseError& error) {
         FAIL() << engineName(engine) << ": " << error.what();
     }

@@ -88,6 +88,7 @@ public:
     {
         addSheet(std::move(sheet));
     }
+    [[nodiscard]] bool cellsAreSpelledTexts() const override { return true; }
 };
 
 } // namespace sw::csv::detail
