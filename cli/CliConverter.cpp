@@ -238,6 +238,18 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_flag("--no-transaction", noTransaction, "no transaction, also with a database's dialect")
         ->excludes(transactionOption);
     app.add_option("--commit-every", statements.commitEvery, "commit after every N rows")->check(wholeNumber(1));
+    std::string onConflict = "error";
+    std::string primaryKey;
+    app.add_option("--schema", statements.schema,
+                   "the schema of every table (\"staging\".\"orders\"); --create if-not-exists and "
+                   "drop-and-create make it where the database can");
+    app.add_option("--primary-key", primaryKey,
+                   "NAME[,NAME...]: the primary key, by header text, column name or column letter");
+    app.add_option("--not-null", statements.notNull, "a column that takes no NULL (repeatable)");
+    app.add_option("--on-conflict", onConflict,
+                   "a row whose key is there already: error, ignore (keep the row there) or update it")
+        ->check(CLI::IsMember({"error", "ignore", "update"}))
+        ->capture_default_str();
     app.add_option("--eol", eol, "line ends: crlf or lf")->check(CLI::IsMember({"crlf", "lf"}))->capture_default_str();
     app.add_flag("--header", tables.headerRow, "the first row of each area names the columns and is not inserted");
     app.add_flag("--trim", tables.trimArea, "walk the smallest rectangle that holds every non-empty cell");
@@ -310,6 +322,28 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         result.exitStatus = kExitUsage;
         return result;
     };
+    statements.onConflict = *sql::onConflictFromName(onConflict);
+    for (size_t at = 0; at < primaryKey.size();) {
+        const size_t comma = std::min(primaryKey.find(',', at), primaryKey.size());
+        statements.primaryKey.emplace_back(sql::trimBlanks(std::string_view(primaryKey).substr(at, comma - at)));
+        at = comma + 1;
+    }
+    for (const std::string& column : statements.primaryKey) {
+        if (column.empty())
+            return usageError("--primary-key: an empty column name in \"" + primaryKey + "\"");
+    }
+    if (statements.onConflict != sql::OnConflict::Error && statements.primaryKey.empty())
+        return usageError("--on-conflict " + onConflict + " needs --primary-key: the key tells which rows conflict");
+    if (!statements.schema.empty()) {
+        const sql::Dialect chosen(statements.dialect, statements.delimiter);
+        const bool control = std::any_of(statements.schema.begin(), statements.schema.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        });
+        if (sql::trimBlanks(statements.schema).empty() || control)
+            return usageError("--schema: the schema name is empty or holds a control character");
+        if (const auto problem = chosen.nameProblem(statements.schema))
+            return usageError("--schema: the name " + *problem);
+    }
     if (createOption->count() > 0 && statements.mode == convert::CommandMode::InsertOnly)
         return usageError("--create goes with --mode create: --mode insert writes no CREATE TABLE");
     if ((options.conversion.scope == convert::Scope::Block) != options.block.has_value())

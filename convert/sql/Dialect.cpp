@@ -449,6 +449,23 @@ std::string_view Dialect::textType() const
     }
 }
 
+std::string_view Dialect::keyTextType() const
+{
+    switch (m_id) {
+    // An index key holds 3,072 bytes in InnoDB, 255 characters of utf8mb4 within it.
+    case DialectId::Mysql:
+        return "varchar(255)";
+    // A clustered index key holds 900 bytes.
+    case DialectId::Sqlserver:
+        return "nvarchar(450)";
+    // A CLOB cannot be a key.
+    case DialectId::Oracle:
+        return "VARCHAR2(4000)";
+    default:
+        return textType();
+    }
+}
+
 std::string Dialect::typeName(const ColumnType& type) const
 {
     // The names of the column types of each dialect; DATE is DATE everywhere. Timestamps and

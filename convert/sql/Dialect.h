@@ -90,6 +90,9 @@ public:
 
     // The column type that holds any cell text (up to 32,767 characters).
     [[nodiscard]] std::string_view textType() const;
+    // The text type of a primary key's column: one an index takes whole (MySQL varchar(255),
+    // SQL Server nvarchar(450), Oracle VARCHAR2(4000)), else textType().
+    [[nodiscard]] std::string_view keyTextType() const;
     // The declared type of a column; Text gives textType().
     //   Dialect(DialectId::Oracle).typeName({ColumnType::Kind::Decimal, 12, 2}) == "NUMBER(12,2)"
     [[nodiscard]] std::string typeName(const ColumnType& type) const;

@@ -45,6 +45,28 @@ std::string quoteForMessage(std::string_view name)
 
 } // namespace
 
+std::string_view onConflictName(OnConflict choice)
+{
+    switch (choice) {
+    case OnConflict::Error:
+        return "error";
+    case OnConflict::Ignore:
+        return "ignore";
+    case OnConflict::Update:
+        return "update";
+    }
+    return "error";
+}
+
+std::optional<OnConflict> onConflictFromName(std::string_view name)
+{
+    for (const OnConflict choice : {OnConflict::Error, OnConflict::Ignore, OnConflict::Update}) {
+        if (onConflictName(choice) == name)
+            return choice;
+    }
+    return std::nullopt;
+}
+
 std::string_view createFormName(CreateForm form)
 {
     switch (form) {
@@ -90,7 +112,7 @@ StatementWriter::Checkpoint StatementWriter::checkpoint() const
             current = name;
     }
     return Checkpoint{m_results.mark(), m_tableNames,     m_tables,          std::move(current),
-                      m_source,         m_rowOfTable,     m_sessionReady,    m_transactionOpen,
+                      m_source,         m_rowOfTable,     m_sessionReady,    m_schemaMade,       m_transactionOpen,
                       m_rowsSinceCommit, m_createdInTransaction, m_rowLimit, m_pending,
                       m_pendingRows,    m_notes.size()};
 }
@@ -106,6 +128,7 @@ void StatementWriter::takeBack(const Checkpoint& saved)
     m_source = saved.source;
     m_rowOfTable = saved.rowOfTable;
     m_sessionReady = saved.sessionReady;
+    m_schemaMade = saved.schemaMade;
     m_transactionOpen = saved.transactionOpen;
     m_rowsSinceCommit = saved.rowsSinceCommit;
     m_createdInTransaction = saved.createdInTransaction;
@@ -234,28 +257,51 @@ std::string StatementWriter::checkedTableName(const TableLayout& table)
     return m_tableNames.nameFor(wanted, kDefaultTableName);
 }
 
-std::vector<std::string> StatementWriter::quotedColumns(const TableLayout& table)
+std::vector<std::string> StatementWriter::givenColumns(const TableLayout& table)
 {
     NameRegistry names(m_dialect);
     const std::vector<std::string>& columns = table.columns;
-    std::vector<std::string> quoted(columns.size());
+    std::vector<std::string> given(columns.size());
     for (size_t k = 0; k < columns.size(); ++k) {
         if (const auto problem = m_dialect.nameProblem(columns[k]))
             throw StatementError("the column name " + quoteForMessage(columns[k]) + " " + *problem);
-        const std::string& given = names.nameFor(columns[k], "fld" + std::to_string(k + 1));
-        m_dialect.appendName(quoted[k], given);
+        given[k] = names.nameFor(columns[k], "fld" + std::to_string(k + 1));
         // What a column was called on the sheet, and what the script calls it, where that is
         // not plain to see: a header text changed, or a type read from the cells.
         const std::string& header = k < table.headers.size() ? table.headers[k] : columns[k];
         const bool typed = !table.types.empty() && table.types[k].kind != ColumnType::Kind::Text;
-        if (typed || given != trimBlanks(header)) {
+        if (typed || given[k] != trimBlanks(header)) {
             m_notes.push_back("sheet " + quoteForMessage(visibleText(table.source.sheet)) + ": column " +
-                              quoteForMessage(visibleText(header)) + " \u2192 " + quoteForMessage(given) + " " +
+                              quoteForMessage(visibleText(header)) + " \u2192 " + quoteForMessage(given[k]) + " " +
                               (table.types.empty() ? std::string(m_dialect.textType())
                                                    : m_dialect.typeName(table.types[k])));
         }
     }
-    return quoted;
+    return given;
+}
+
+std::vector<size_t> StatementWriter::columnsNamed(const std::vector<std::string>& names, const TableLayout& table,
+                                                  const std::vector<std::string>& given) const
+{
+    std::vector<size_t> found;
+    for (const std::string& name : names) {
+        const std::string_view wanted = trimBlanks(name);
+        std::optional<size_t> column;
+        for (size_t k = 0; k < given.size() && !column; ++k) {
+            const std::string_view header = k < table.headers.size() ? trimBlanks(table.headers[k]) : "";
+            if (wanted == given[k] || (!header.empty() && wanted == header))
+                column = k;
+        }
+        // A column letter of the sheet, where each row of the table is a row of it.
+        for (size_t k = 0; k < given.size() && !column && !table.source.byColumns; ++k) {
+            if (wanted == excel::columnName(table.source.firstColumn + static_cast<int32_t>(k)))
+                column = k;
+        }
+        if (!column)
+            return {};
+        found.push_back(*column);
+    }
+    return found;
 }
 
 void StatementWriter::beginTable(const TableLayout& table)
@@ -283,59 +329,197 @@ void StatementWriter::beginTable(const TableLayout& table)
         }
     } else {
         Table made;
+        if (!m_options.schema.empty()) {
+            m_dialect.appendName(made.quotedName, m_options.schema);
+            made.quotedName += '.';
+        }
         m_dialect.appendName(made.quotedName, name);
         made.columnCount = table.columns.size();
         made.types = table.types;
-        const std::vector<std::string> columns = quotedColumns(table);
-        if (m_dialect.trimsNames() && name != trimBlanks(table.name))
-            m_notes.push_back("sheet " + quoteForMessage(visibleText(table.source.sheet)) + ": table " +
-                              quoteForMessage(visibleText(table.name)) + " \u2192 " + quoteForMessage(name));
-        made.insertHead = m_dialect.multiRowForm() == MultiRowForm::InsertAll ? " INTO " : "INSERT INTO ";
-        made.insertHead += made.quotedName;
-        if (m_options.columnList) {
-            made.insertHead += " (";
-            for (const std::string& column : columns)
-                made.insertHead += column + ',';
-            made.insertHead.back() = ')';
+        const std::vector<std::string> given = givenColumns(table);
+        made.quotedColumns.resize(given.size());
+        for (size_t k = 0; k < given.size(); ++k)
+            m_dialect.appendName(made.quotedColumns[k], given[k]);
+        const std::string sheet = "sheet " + quoteForMessage(visibleText(table.source.sheet)) + ": ";
+        made.key = columnsNamed(m_options.primaryKey, table, given);
+        if (!m_options.primaryKey.empty() && made.key.empty())
+            m_notes.push_back(sheet + "table " + quoteForMessage(name) +
+                              " has not every column of --primary-key: made without a key");
+        made.notNull.assign(given.size(), false);
+        for (const std::string& column : m_options.notNull) {
+            const std::vector<size_t> found = columnsNamed({column}, table, given);
+            if (found.empty())
+                m_notes.push_back(sheet + "table " + quoteForMessage(name) + " has no column " +
+                                  quoteForMessage(column) + " for --not-null");
+            for (const size_t k : found)
+                made.notNull[k] = true;
         }
-        made.insertHead += " VALUES ";
+        for (const size_t k : made.key)
+            made.notNull[k] = true;
+        if (m_dialect.trimsNames() && name != trimBlanks(table.name))
+            m_notes.push_back(sheet + "table " + quoteForMessage(visibleText(table.name)) + " \u2192 " +
+                              quoteForMessage(name));
+        shapeInsert(made);
         known = m_tables.emplace(name, std::move(made)).first;
         if (creating)
-            createTable(name, known->second, columns);
+            createTable(name, known->second);
     }
     m_current = &known->second;
     m_source = table.source;
     m_rowOfTable = 0;
-    const size_t dialectLimit = m_dialect.maxRowsPerInsert(table.columns.size());
+    const size_t dialectLimit = m_current->rowsAsSelects ? 0 : m_dialect.maxRowsPerInsert(table.columns.size());
     m_rowLimit = static_cast<size_t>(std::max<int64_t>(m_options.rowsPerInsert, 1));
     if (dialectLimit != 0)
         m_rowLimit = std::min(m_rowLimit, dialectLimit);
 }
 
-std::string StatementWriter::FormatCreateTable(const Table& table,
-                                               const std::vector<std::string>& quotedColumns) const
+std::string StatementWriter::FormatCreateTable(const Table& table) const
 {
     std::string create = "CREATE TABLE " + table.quotedName + " (";
-    for (size_t k = 0; k < quotedColumns.size(); ++k) {
-        create += quotedColumns[k];
+    const bool keyed = !table.key.empty();
+    for (size_t k = 0; k < table.quotedColumns.size(); ++k) {
+        create += table.quotedColumns[k];
         create += ' ';
-        if (table.types.empty())
+        const bool text = table.types.empty() || table.types[k].kind == ColumnType::Kind::Text;
+        const bool inKey = keyed && std::find(table.key.begin(), table.key.end(), k) != table.key.end();
+        if (text && inKey)
+            create += m_dialect.keyTextType();
+        else if (text)
             create += m_dialect.textType();
         else
             create += m_dialect.typeName(table.types[k]);
+        if (table.notNull[k])
+            create += " NOT NULL";
         create += ',';
     }
-    if (!quotedColumns.empty())
+    if (keyed) {
+        create += "PRIMARY KEY (";
+        for (const size_t k : table.key)
+            create += table.quotedColumns[k] + ',';
+        create.back() = ')';
+        create += ',';
+    }
+    if (!table.quotedColumns.empty())
         create.pop_back();
     create += ')';
     create += m_dialect.tableOptions();
     return create;
 }
 
-void StatementWriter::createTable(const std::string& name, const Table& table,
-                                  const std::vector<std::string>& quotedColumns)
+void StatementWriter::shapeInsert(Table& table) const
 {
-    const std::string create = FormatCreateTable(table, quotedColumns);
+    std::string columnList = "(";
+    for (const std::string& column : table.quotedColumns)
+        columnList += column + ',';
+    if (table.quotedColumns.empty())
+        columnList += ')';
+    else
+        columnList.back() = ')';
+    const bool handled = !table.key.empty() && m_options.onConflict != OnConflict::Error;
+    std::vector<size_t> rest; // the columns an update sets: all but the key's
+    for (size_t k = 0; k < table.quotedColumns.size(); ++k) {
+        if (std::find(table.key.begin(), table.key.end(), k) == table.key.end())
+            rest.push_back(k);
+    }
+    const bool update = handled && m_options.onConflict == OnConflict::Update && !rest.empty();
+    const DialectId id = m_dialect.id();
+    const bool merge = handled && (id == DialectId::Sqlserver || id == DialectId::Oracle);
+    const std::string& name = table.quotedName;
+    if (merge) {
+        // MERGE takes the rows as a table of values s, and inserts those whose key t lacks
+        // ("MERGE (Transact-SQL)"; "MERGE", Oracle SQL Language Reference).
+        std::string on;
+        for (const size_t k : table.key)
+            on += (on.empty() ? "t." : " AND t.") + table.quotedColumns[k] + " = s." + table.quotedColumns[k];
+        std::string tail;
+        if (id == DialectId::Sqlserver) {
+            table.insertHead = "MERGE INTO " + name + " AS t USING (VALUES ";
+            tail = ") AS s " + columnList + " ON " + on;
+        } else {
+            table.insertHead = "MERGE INTO " + name + " t USING (";
+            table.rowSeparator = " UNION ALL ";
+            table.rowsAsSelects = true;
+            tail = ") s ON (" + on + ")";
+        }
+        if (update) {
+            tail += " WHEN MATCHED THEN UPDATE SET ";
+            for (const size_t k : rest)
+                tail += "t." + table.quotedColumns[k] + " = s." + table.quotedColumns[k] + ',';
+            tail.pop_back();
+        }
+        tail += " WHEN NOT MATCHED THEN INSERT " + columnList + " VALUES (";
+        for (const std::string& column : table.quotedColumns)
+            tail += "s." + column + ',';
+        tail.back() = ')';
+        table.insertTail = tail;
+        return;
+    }
+    const bool insertAll = m_dialect.multiRowForm() == MultiRowForm::InsertAll;
+    table.eachRowInserts = insertAll;
+    table.insertHead = insertAll ? " INTO " : "INSERT INTO ";
+    if (handled && id == DialectId::Mysql && !update)
+        table.insertHead = "INSERT IGNORE INTO ";
+    table.insertHead += name;
+    if (m_options.columnList)
+        table.insertHead += " " + columnList;
+    table.insertHead += " VALUES ";
+    if (!handled)
+        return;
+    if (id == DialectId::Mysql) {
+        if (update) {
+            table.insertTail = " ON DUPLICATE KEY UPDATE ";
+            for (const size_t k : rest)
+                table.insertTail += table.quotedColumns[k] + " = VALUES(" + table.quotedColumns[k] + "),";
+            table.insertTail.pop_back();
+        }
+        return;
+    }
+    // SQLite and PostgreSQL (and the ANSI and custom dialects, in PostgreSQL's words).
+    table.insertTail = " ON CONFLICT (";
+    for (const size_t k : table.key)
+        table.insertTail += table.quotedColumns[k] + ',';
+    table.insertTail.back() = ')';
+    if (!update) {
+        table.insertTail += " DO NOTHING";
+        return;
+    }
+    table.insertTail += " DO UPDATE SET ";
+    for (const size_t k : rest)
+        table.insertTail += table.quotedColumns[k] + " = excluded." + table.quotedColumns[k] + ',';
+    table.insertTail.pop_back();
+}
+
+void StatementWriter::createSchemaOnce()
+{
+    if (m_schemaMade || m_options.schema.empty() || m_options.create == CreateForm::Plain)
+        return;
+    m_schemaMade = true;
+    std::string quoted;
+    m_dialect.appendName(quoted, m_options.schema);
+    switch (m_dialect.id()) {
+    case DialectId::Postgresql:
+    case DialectId::Mysql:
+        writeDdlLine(terminated("CREATE SCHEMA IF NOT EXISTS " + quoted));
+        return;
+    case DialectId::Sqlserver: {
+        // CREATE SCHEMA must be a batch of its own: EXEC runs it as one.
+        std::string test = "IF SCHEMA_ID(";
+        m_dialect.appendLiteral(test, m_options.schema);
+        test += ") IS NULL EXEC(";
+        m_dialect.appendLiteral(test, "CREATE SCHEMA " + quoted);
+        test += ')';
+        writeDdlLine(terminated(test));
+        return;
+    }
+    default: // an SQLite schema is an attached database, an Oracle one a user
+        return;
+    }
+}
+
+void StatementWriter::createTable(const std::string& name, const Table& table)
+{
+    createSchemaOnce();
+    const std::string create = FormatCreateTable(table);
     switch (m_options.create) {
     case CreateForm::Plain:
         writeDdlLine(terminated(create));
@@ -367,7 +551,8 @@ void StatementWriter::writeConditional(const std::string& statement)
 void StatementWriter::appendRow(std::string& out, const std::vector<std::string>& values,
                                 const std::vector<bool>* nulls) const
 {
-    out += '(';
+    const bool select = m_current->rowsAsSelects;
+    out += select ? "SELECT " : "(";
     for (size_t k = 0; k < values.size(); ++k) {
         if (nulls && (*nulls)[k])
             out += "NULL";
@@ -375,12 +560,20 @@ void StatementWriter::appendRow(std::string& out, const std::vector<std::string>
             m_dialect.appendTypedLiteral(out, kind, values[k]);
         else
             m_dialect.appendLiteral(out, values[k]);
+        if (select) {
+            out += ' ';
+            out += m_current->quotedColumns[k];
+        }
         out += ',';
     }
     if (values.empty())
         out += ')';
+    else if (select)
+        out.back() = ' ';
     else
         out.back() = ')';
+    if (select)
+        out += "FROM DUAL";
 }
 
 ColumnType::Kind StatementWriter::kindOf(size_t column) const
@@ -413,24 +606,25 @@ void StatementWriter::addRow(const std::vector<std::string>& values, const std::
     if (nulls && nulls->size() != values.size())
         throw std::logic_error("a row's NULL marks do not match its values");
     checkValues(values, nulls);
-    const bool insertAll = m_dialect.multiRowForm() == MultiRowForm::InsertAll;
+    const bool eachRowInserts = m_current->eachRowInserts;
+    const std::string& separator = m_current->rowSeparator;
     const size_t mark = m_pending.size();
-    if (m_pendingRows == 0 || insertAll)
+    if (m_pendingRows == 0 || eachRowInserts)
         m_pending += m_current->insertHead;
     else
-        m_pending += ',';
+        m_pending += separator;
     appendRow(m_pending, values, nulls);
     ++m_pendingRows;
     ++m_rowOfTable;
 
     // A statement that would pass the byte cap ends before this row, which starts the next one.
     const size_t limit = static_cast<size_t>(std::max<int64_t>(m_options.maxStatementBytes, 1));
-    if (m_pendingRows > 1 && m_pending.size() + kStatementEndBytes > limit) {
-        std::string row = m_pending.substr(insertAll ? mark : mark + 1); // without the ','
+    if (m_pendingRows > 1 && m_pending.size() + kStatementEndBytes + m_current->insertTail.size() > limit) {
+        std::string row = m_pending.substr(eachRowInserts ? mark : mark + separator.size());
         m_pending.resize(mark);
         --m_pendingRows;
         flushInsert();
-        m_pending = insertAll ? std::move(row) : m_current->insertHead + row;
+        m_pending = eachRowInserts ? std::move(row) : m_current->insertHead + row;
         m_pendingRows = 1;
     }
     if (m_pendingRows >= m_rowLimit)
@@ -443,7 +637,7 @@ void StatementWriter::flushInsert()
 {
     if (m_pendingRows == 0)
         return;
-    if (m_dialect.multiRowForm() == MultiRowForm::InsertAll) {
+    if (m_current->eachRowInserts) {
         // Each row was written " INTO t VALUES (...)".
         m_line = m_pendingRows == 1 ? "INSERT" : "INSERT ALL";
         m_line += m_pending;
@@ -451,7 +645,9 @@ void StatementWriter::flushInsert()
             m_line += " SELECT 1 FROM DUAL";
         m_line.swap(m_pending);
     }
-    if (m_options.semicolon)
+    m_pending += m_current->insertTail;
+    // A MERGE ends in ";" in every case ("MERGE (Transact-SQL)").
+    if (m_options.semicolon || m_current->insertHead.starts_with("MERGE"))
         m_pending += ';';
     writeLine(m_pending);
     m_pending.clear();

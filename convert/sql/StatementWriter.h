@@ -25,6 +25,10 @@ enum class CommandMode { InsertOnly, CreateTableThenInsert };
 // CREATE TABLE (each in the dialect's own form).
 enum class CreateForm { Plain, IfNotExists, DropAndCreate };
 
+// What an INSERT does with a row whose key a row of the table has already: fail, keep the row
+// there, or update that row with this one's values.
+enum class OnConflict { Error, Ignore, Update };
+
 struct StatementOptions {
     DialectId dialect = DialectId::Custom;
     std::string delimiter = "'"; // the custom dialect's text around names
@@ -40,9 +44,21 @@ struct StatementOptions {
     int64_t maxStatementBytes = kDefaultMaxStatementBytes;
     bool transaction = false; // one transaction around everything written
     int64_t commitEvery = 0;  // > 0: a COMMIT after every so many rows (and a transaction around them)
+    // The schema every table is in ("" for none): "staging"."orders". The create forms
+    // if-not-exists and drop-and-create make it first where the database can.
+    std::string schema;
+    // Columns, by header text, column name or the sheet's column letter: the table's primary
+    // key, and those that take no NULL. A table without every key column gets no key.
+    std::vector<std::string> primaryKey;
+    std::vector<std::string> notNull;
+    OnConflict onConflict = OnConflict::Error; // with a primary key
 
     static constexpr int64_t kDefaultMaxStatementBytes = 1 << 20;
 };
+
+// "error", "ignore", "update", as the command line spells them.
+[[nodiscard]] std::string_view onConflictName(OnConflict choice);
+[[nodiscard]] std::optional<OnConflict> onConflictFromName(std::string_view name);
 
 // "plain", "if-not-exists", "drop-and-create", as the command line and the settings spell them.
 [[nodiscard]] std::string_view createFormName(CreateForm form);
@@ -130,10 +146,20 @@ public:
 
 private:
     struct Table {
-        std::string quotedName;
+        std::string quotedName; // with its schema
         size_t columnCount = 0;
         std::vector<ColumnType> types; // none: all text
-        std::string insertHead; // "INSERT INTO t VALUES " or, for Oracle's INSERT ALL, " INTO t VALUES "
+        std::vector<std::string> quotedColumns;
+        std::vector<size_t> key; // the primary key's columns
+        std::vector<bool> notNull;
+        // An INSERT is insertHead, the rows (each one its rowHead and its values) joined by
+        // rowSeparator, then insertTail. Oracle's INSERT ALL gives each row " INTO t VALUES "
+        // instead; a MERGE takes its rows as a table of values.
+        std::string insertHead;
+        std::string rowSeparator = ",";
+        std::string insertTail;
+        bool eachRowInserts = false; // Oracle's INSERT ALL: each row names the table
+        bool rowsAsSelects = false;  // Oracle's MERGE: each row SELECT v "c",... FROM DUAL
     };
 
     // Room a statement keeps for what ends it: " SELECT 1 FROM DUAL" and ";".
@@ -149,12 +175,18 @@ private:
     void writeConditional(const std::string& statement);
     void commitIfOpen();
     [[nodiscard]] std::string checkedTableName(const TableLayout& table);
-    // The quoted names of the table's columns; notes those not named as asked, and typed ones.
-    [[nodiscard]] std::vector<std::string> quotedColumns(const TableLayout& table);
+    // The names the table's columns get; notes those not named as asked, and typed ones.
+    [[nodiscard]] std::vector<std::string> givenColumns(const TableLayout& table);
     // The CREATE TABLE statement, without its terminator; every column of the dialect's text type.
-    [[nodiscard]] std::string FormatCreateTable(const Table& table,
-                                                const std::vector<std::string>& quotedColumns) const;
-    void createTable(const std::string& name, const Table& table, const std::vector<std::string>& quotedColumns);
+    [[nodiscard]] std::string FormatCreateTable(const Table& table) const;
+    // The columns of `table` that `names` name (by header text, column name or column letter);
+    // none unless every name is found.
+    [[nodiscard]] std::vector<size_t> columnsNamed(const std::vector<std::string>& names, const TableLayout& table,
+                                                   const std::vector<std::string>& given) const;
+    // Sets the INSERT's head, row form and tail for the table's conflict handling.
+    void shapeInsert(Table& table) const;
+    void createSchemaOnce();
+    void createTable(const std::string& name, const Table& table);
     void checkValues(const std::vector<std::string>& values, const std::vector<bool>* nulls) const;
     [[nodiscard]] ColumnType::Kind kindOf(size_t column) const;
     void appendRow(std::string& out, const std::vector<std::string>& values,
@@ -171,6 +203,7 @@ private:
     int32_t m_rowOfTable = 0; // rows of the current table so far
 
     bool m_sessionReady = false;
+    bool m_schemaMade = false;
     bool m_transactionOpen = false;
     int64_t m_rowsSinceCommit = 0;
     std::vector<std::string> m_createdInTransaction; // tables made since the transaction opened
@@ -190,6 +223,7 @@ struct StatementWriter::Checkpoint {
     TableSource source;
     int32_t rowOfTable = 0;
     bool sessionReady = false;
+    bool schemaMade = false;
     bool transactionOpen = false;
     int64_t rowsSinceCommit = 0;
     std::vector<std::string> createdInTransaction;

@@ -121,6 +121,10 @@ TEST(CliParseTest, StatementOptions)
         {{"--create", "replace", "a.xlsx"}, "--create"},
         {{"--eol", "cr", "a.xlsx"}, "--eol"},
         {{"--transaction", "--no-transaction", "a.xlsx"}, "--transaction"},
+        {{"--on-conflict", "update", "a.xlsx"}, "--on-conflict update needs --primary-key"},
+        {{"--primary-key", "id,,name", "a.xlsx"}, "--primary-key: an empty column name"},
+        {{"--schema", "a\nb", "a.xlsx"}, "--schema: the schema name is empty or holds a control character"},
+        {{"--dialect", "sqlserver", "--schema", "$(X)", "a.xlsx"}, "--schema: the name holds \"$(\""},
     };
     for (const auto& [args, message] : refused) {
         std::string errText;
@@ -136,6 +140,13 @@ TEST(CliParseTest, StatementOptions)
     EXPECT_TRUE(t.headerRow && t.trimArea && t.skipEmptyRows && t.emptyAsNull && t.errorsAsNull);
     EXPECT_EQ(t.nullTexts, (std::vector<std::string>{"N/A", "-"}));
     EXPECT_FALSE(parse({"a.xlsx"}).options->conversion.tables.anySet());
+
+    const sql::StatementOptions keyed =
+        parse({"--primary-key", " id , B", "--not-null", "name", "--on-conflict", "ignore", "a.xlsx"})
+            .options->conversion.statements;
+    EXPECT_EQ(keyed.primaryKey, (std::vector<std::string>{"id", "B"}));
+    EXPECT_EQ(keyed.notNull, (std::vector<std::string>{"name"}));
+    EXPECT_EQ(keyed.onConflict, sql::OnConflict::Ignore);
 
     // The custom dialect keeps an empty table name, as the window does.
     EXPECT_TRUE(parse({"-t", "", "a.xlsx"}).options);

@@ -561,6 +561,51 @@ TEST_P(TypedRoundTripTest, TextFilesAreTypedFromTheirTexts)
     }
 }
 
+// A keyed table in a named schema, loaded by a first workbook and then by a second one that
+// repeats a key: each conflict choice keeps or updates the row there, or refuses the load.
+TEST_P(TypedRoundTripTest, KeysConflictsAndSchemasInEachDatabase)
+{
+    const Engine engine = GetParam();
+    const WorkDir dir;
+    const auto book = [&](const std::string& name, const std::vector<std::vector<std::optional<std::string>>>& rows) {
+        WorkbookModel model;
+        model.sheets.push_back({"People", rows});
+        const std::string path = (dir.path() / (name + ".xlsx")).string();
+        std::mt19937_64 random(1);
+        writeXlsx(path, model, random);
+        return path;
+    };
+    const std::string first = book("first", {{"id", "name"}, {"1", "a"}, {"2", "b"}});
+    const std::string second = book("second", {{"id", "name"}, {"2", "B"}, {"3", "c"}});
+    for (const char* conflict : {"update", "ignore", "error"}) {
+        SCOPED_TRACE(conflict);
+        const std::string schema = schemaName(std::string("keys_") + conflict);
+        std::unique_ptr<Loaded> db = open(engine, schema);
+        if (!db)
+            GTEST_SKIP() << noServer(engine);
+        const std::vector<std::string> arguments = {
+            "--dialect", dialectOf(engine), "--scope", "active", "--header", "--create", "if-not-exists",
+            "--schema", engine == Engine::Sqlite ? "main" : schema, "--primary-key", "A", "--not-null", "name",
+            "--on-conflict", conflict};
+        try {
+            db->execute(convert({first}, arguments));
+            const std::string again = convert({second}, arguments);
+            keepSql(dir, again, std::string(conflict) + ".sql");
+            if (std::string(conflict) == "error") {
+                EXPECT_THROW(db->execute(again), DatabaseError);
+                continue;
+            }
+            db->execute(again);
+            Tables expected;
+            expected["Table1"] = {{"id", "name"},
+                                  {{"1", "a"}, {"2", std::string(conflict) == "update" ? "B" : "b"}, {"3", "c"}}};
+            expectSameTables(expected, db->tables(), RowOrder::Any);
+        } catch (const DatabaseError& error) {
+            FAIL() << engineName(engine) << ": " << error.what();
+        }
+    }
+}
+
 // The 1904 date system: serial 0 is the first of January 1904.
 TEST(TypedRoundTripTest1904, DaysCountFrom1904)
 {

@@ -381,6 +381,60 @@ TEST(StatementWriterTest, RenamedCutAndTypedColumnsAreNoted)
     EXPECT_THAT(writer.takeNotes(), ElementsAre()); // taken once
 }
 
+// The keyed forms each database documents: SQLite "UPSERT", PostgreSQL "INSERT ... ON CONFLICT",
+// MySQL "INSERT ... ON DUPLICATE KEY UPDATE" and "INSERT IGNORE", SQL Server "MERGE
+// (Transact-SQL)", Oracle "MERGE" (SQL Language Reference).
+TEST(StatementWriterTest, KeysAndConflictsInEachDialectsForm)
+{
+    const auto keyed = [](DialectId id, OnConflict conflict) {
+        StatementOptions options = dialect(id);
+        options.primaryKey = {"id"};
+        options.onConflict = conflict;
+        options.schema = "s";
+        VectorResults results;
+        StatementWriter writer(options, results);
+        writer.beginTable({"T", {"id", "name"}, {"S", 1, 1}, {}, {}});
+        writer.addRow({"1", "a"});
+        writer.finish();
+        const size_t setup = Dialect(id).sessionSetup().size();
+        return std::vector<std::string>(results.lines.begin() + static_cast<std::ptrdiff_t>(setup), results.lines.end());
+    };
+    EXPECT_THAT(keyed(DialectId::Sqlite, OnConflict::Update),
+                ElementsAre("CREATE TABLE \"s\".\"T\" (\"id\" text NOT NULL,\"name\" text,PRIMARY KEY (\"id\"));",
+                            "INSERT INTO \"s\".\"T\" VALUES ('1','a') ON CONFLICT (\"id\") DO UPDATE SET \"name\" = "
+                            "excluded.\"name\";"));
+    EXPECT_THAT(keyed(DialectId::Postgresql, OnConflict::Ignore),
+                ElementsAre(testing::StartsWith("CREATE TABLE \"s\".\"T\""),
+                            "INSERT INTO \"s\".\"T\" VALUES ('1','a') ON CONFLICT (\"id\") DO NOTHING;"));
+    EXPECT_THAT(keyed(DialectId::Mysql, OnConflict::Ignore),
+                ElementsAre("CREATE TABLE `s`.`T` (`id` varchar(255) NOT NULL,`name` mediumtext,PRIMARY KEY (`id`)) "
+                            "DEFAULT CHARSET=utf8mb4;",
+                            "INSERT IGNORE INTO `s`.`T` VALUES ('1','a');"));
+    EXPECT_THAT(keyed(DialectId::Mysql, OnConflict::Update),
+                ElementsAre(testing::StartsWith("CREATE TABLE"),
+                            "INSERT INTO `s`.`T` VALUES ('1','a') ON DUPLICATE KEY UPDATE `name` = VALUES(`name`);"));
+    EXPECT_THAT(keyed(DialectId::Sqlserver, OnConflict::Update),
+                ElementsAre("CREATE TABLE [s].[T] ([id] nvarchar(450) NOT NULL,[name] nvarchar(max),PRIMARY KEY ([id]));",
+                            "MERGE INTO [s].[T] AS t USING (VALUES ('1','a')) AS s ([id],[name]) ON t.[id] = s.[id] "
+                            "WHEN MATCHED THEN UPDATE SET t.[name] = s.[name] WHEN NOT MATCHED THEN INSERT ([id],[name]) "
+                            "VALUES (s.[id],s.[name]);"));
+    EXPECT_THAT(keyed(DialectId::Oracle, OnConflict::Ignore),
+                ElementsAre("CREATE TABLE \"s\".\"T\" (\"id\" VARCHAR2(4000) NOT NULL,\"name\" CLOB,PRIMARY KEY (\"id\"));",
+                            "MERGE INTO \"s\".\"T\" t USING (SELECT '1' \"id\",'a' \"name\" FROM DUAL) s ON (t.\"id\" = "
+                            "s.\"id\") WHEN NOT MATCHED THEN INSERT (\"id\",\"name\") VALUES (s.\"id\",s.\"name\");"));
+    // A table without the key's columns gets no key.
+    StatementOptions options = dialect(DialectId::Sqlite);
+    options.primaryKey = {"nowhere"};
+    options.onConflict = OnConflict::Ignore;
+    EXPECT_THAT(write(options, {{"T", 1, {{"a"}}}}),
+                ElementsAre("CREATE TABLE \"T\" (\"fld1\" text);", "INSERT INTO \"T\" VALUES ('a');"));
+    VectorResults results;
+    StatementWriter writer(options, results);
+    writer.beginTable({"T", {"a"}, {"S", 1, 1}, {}, {}});
+    EXPECT_THAT(writer.takeNotes(),
+                ElementsAre("sheet \"S\": table \"T\" has not every column of --primary-key: made without a key"));
+}
+
 TEST(StatementWriterTest, WrapStatementCutsAtBlanksAndCommasOutsideQuotes)
 {
     EXPECT_THAT(wrapStatement("INSERT INTO t VALUES (1,2)", 12), ElementsAre("INSERT INTO", "t VALUES (1,", "2)"));
