@@ -3,6 +3,7 @@
 #include "cli/AtomicFile.h"
 
 #include "BuildConfig.h"
+#include "convert/ColumnTypes.h"
 #include "convert/Excel1.h"
 #include "convert/ExceptionText.h"
 #include "convert/TableNameTemplate.h"
@@ -261,6 +262,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("--blank", blank, "a cell of only blanks (spaces, tabs, line breaks) is: text or null")
         ->check(CLI::IsMember({"text", "null"}))
         ->capture_default_str();
+    std::vector<std::string> columnTypes;
+    app.add_option("--type", columnTypes,
+                   "NAME=TYPE: a column's type whatever its cells suggest (repeatable); NAME a header text, "
+                   "column name or column letter, TYPE text, integer, bigint, decimal(P,S), float, boolean, "
+                   "date, timestamp or time");
     app.add_option("--null", tables.nullTexts, "a cell text that becomes NULL (repeatable), e.g. N/A");
     app.add_option("--errors", errors, "an error cell (#N/A, ...) is: text or null")
         ->check(CLI::IsMember({"text", "null"}))
@@ -343,6 +349,15 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             return usageError("--schema: the schema name is empty or holds a control character");
         if (const auto problem = chosen.nameProblem(statements.schema))
             return usageError("--schema: the name " + *problem);
+    }
+    for (const std::string& choice : columnTypes) {
+        const size_t equals = choice.rfind('=');
+        const std::optional<sql::ColumnType> type =
+            equals == std::string::npos ? std::nullopt : convert::columnTypeFromName(choice.substr(equals + 1));
+        if (!type || sql::trimBlanks(choice.substr(0, equals)).empty())
+            return usageError("--type " + choice + ": give NAME=TYPE, TYPE one of text, integer, bigint, "
+                              "decimal(P,S), float, boolean, date, timestamp, time");
+        tables.columnTypes.emplace_back(choice.substr(0, equals), *type);
     }
     if (createOption->count() > 0 && statements.mode == convert::CommandMode::InsertOnly)
         return usageError("--create goes with --mode create: --mode insert writes no CREATE TABLE");

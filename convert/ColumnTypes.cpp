@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace sw::convert {
 namespace {
@@ -135,6 +137,86 @@ void typedSpelledValue(std::string_view text, sql::ColumnType::Kind kind, std::s
         out[4] = out[7] = '-';
     } else if (kind == Type::Time && out.size() == 5) {
         out += ":00";
+    }
+}
+
+std::optional<sql::ColumnType> columnTypeFromName(std::string_view name)
+{
+    using Type = sql::ColumnType::Kind;
+    std::string lower(name);
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    static const std::vector<std::pair<std::string_view, Type>> kNames = {
+        {"text", Type::Text},     {"integer", Type::Integer}, {"int", Type::Integer},
+        {"bigint", Type::BigInt}, {"float", Type::Float},     {"double", Type::Float},
+        {"boolean", Type::Boolean}, {"date", Type::Date},     {"timestamp", Type::Timestamp},
+        {"datetime", Type::Timestamp}, {"time", Type::Time}};
+    for (const auto& [spelled, kind] : kNames) {
+        if (lower == spelled)
+            return sql::ColumnType{kind, 0, 0};
+    }
+    // decimal(P,S) or numeric(P,S): 1 <= P <= 1000, 0 <= S <= P.
+    for (const std::string_view word : {"decimal(", "numeric("}) {
+        if (!lower.starts_with(word) || !lower.ends_with(')'))
+            continue;
+        const std::string_view inside = std::string_view(lower).substr(word.size(), lower.size() - word.size() - 1);
+        const size_t comma = inside.find(',');
+        int precision = 0, scale = 0;
+        const auto number = [](std::string_view digits, int& value) {
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            return error == std::errc() && end == digits.data() + digits.size();
+        };
+        if (comma == std::string_view::npos || !number(inside.substr(0, comma), precision) ||
+            !number(inside.substr(comma + 1), scale) || precision < 1 || precision > 1000 || scale < 0 ||
+            scale > precision)
+            return std::nullopt;
+        return sql::ColumnType{Type::Decimal, precision, scale};
+    }
+    return std::nullopt;
+}
+
+bool fitsType(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::DateSystem dates, bool spelled)
+{
+    using Type = sql::ColumnType::Kind;
+    if (kind == Type::Text)
+        return true;
+    if (spelled) {
+        const auto* text = std::get_if<std::string>(&cell.value);
+        const std::optional<SpelledValue> value = text ? spelledValue(*text) : std::nullopt;
+        if (!value)
+            return false;
+        switch (kind) {
+        case Type::Integer:
+        case Type::BigInt:
+            return value->kind == Type::BigInt;
+        case Type::Decimal:
+        case Type::Float:
+            return value->kind == Type::BigInt || value->kind == Type::Decimal;
+        case Type::Timestamp:
+            return value->kind == Type::Timestamp || value->kind == Type::Date;
+        default:
+            return value->kind == kind;
+        }
+    }
+    if (kind == Type::Boolean)
+        return std::holds_alternative<bool>(cell.value);
+    const auto* number = std::get_if<double>(&cell.value);
+    if (number == nullptr)
+        return false;
+    switch (kind) {
+    case Type::Integer:
+    case Type::BigInt:
+        return *number == std::floor(*number) && std::fabs(*number) <= kLargestExactWhole;
+    case Type::Date: {
+        const auto time = calendarTimeOf(*number, dates, kToTheMillisecond);
+        return time && time->millisecond == 0;
+    }
+    case Type::Timestamp:
+        return calendarTimeOf(*number, dates, kToTheMillisecond).has_value();
+    case Type::Time:
+        return timeOfDayOf(*number, kToTheMillisecond).has_value();
+    default: // Decimal, Float
+        return std::isfinite(*number);
     }
 }
 

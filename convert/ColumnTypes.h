@@ -72,6 +72,17 @@ struct SpelledValue {
 // column at midnight.
 void typedSpelledValue(std::string_view text, sql::ColumnType::Kind kind, std::string& out);
 
+// The type a --type option names: text, integer, bigint, decimal(P,S), numeric(P,S), float,
+// double, boolean, date, timestamp, datetime, time (ASCII case ignored); nullopt otherwise.
+[[nodiscard]] std::optional<sql::ColumnType> columnTypeFromName(std::string_view name);
+
+// Whether a non-empty cell can be written in a column of `kind` without losing anything: a
+// whole number for integers, a number for decimals and floats, a boolean, a real day for dates
+// (without a time of day) and timestamps, a time under a day; a text file's text as
+// spelledValue reads it. Text takes anything.
+[[nodiscard]] bool fitsType(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::DateSystem dates,
+                            bool spelled);
+
 // The canonical text (see sql::ColumnType) of a non-empty cell in a column of a type that
 // ColumnInference chose from it: its stored value, times to the millisecond whatever its format shows, in place of what `out` held (its capacity kept: a table's
 // values are made into the same strings line after line).

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sw::convert {
@@ -34,12 +35,15 @@ struct TableOptions {
     bool errorsAsNull = false;  // an error cell (#N/A, #DIV/0!, ...) is NULL instead of its text
     std::vector<std::string> nullTexts; // displayed texts that stand for NULL, e.g. "N/A"
     bool inferTypes = false;            // each column's type from all its cells (else all text)
+    // Columns of a given type, by header text, column name or the sheet's column letter: they
+    // take that type whatever their cells suggest, and a cell that does not fit it is refused.
+    std::vector<std::pair<std::string, sql::ColumnType>> columnTypes;
     ValueMode values = ValueMode::Displayed; // what the text columns hold
 
     [[nodiscard]] bool anySet() const
     {
         return headerRow || trimArea || skipEmptyRows || fillMerged || emptyAsNull || blankAsNull || errorsAsNull ||
-               !nullTexts.empty() || inferTypes || values != ValueMode::Displayed;
+               !nullTexts.empty() || inferTypes || !columnTypes.empty() || values != ValueMode::Displayed;
     }
 };
 

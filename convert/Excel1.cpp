@@ -386,6 +386,22 @@ public:
         return true;
     }
 
+    // Throws StatementError naming the cell when cell `k` of a line, which is not NULL, cannot be
+    // written in a column of `type` that the options gave it.
+    void checkFits(const TypedLine& line, size_t k, const sql::ColumnType& type, const sql::TableLayout& table,
+                   const sql::TableSource& at) const
+    {
+        const excel::Cell& cell = line.cells[k];
+        if (isNull(cell) || isEmpty(cell) || fitsType(cell, type.kind, m_dates, m_spelled))
+            return;
+        const auto across = static_cast<int32_t>(k);
+        const std::string address = at.byColumns ? excel::columnName(at.firstColumn) + std::to_string(at.firstRow + across)
+                                                 : excel::columnName(at.firstColumn + across) + std::to_string(at.firstRow);
+        const std::string shown = cell.text.empty() ? textOf(cell, ValueMode::Raw, {}, m_dates) : cell.text;
+        throw sql::StatementError("sheet \"" + at.sheet + "\", cell " + address + ": \"" + shown +
+                                  "\" does not fit the type --type gives column \"" + table.columns[k] + "\"");
+    }
+
 private:
     // The text of a text file's cell, whose type its characters tell; null for other cells.
     [[nodiscard]] const std::string* spelledText(const excel::Cell& cell) const
@@ -417,6 +433,30 @@ private:
     std::set<std::string, std::less<>> m_nullTexts;
     mutable std::vector<LastTraits> m_lastTraits; // the reading thread's
 };
+
+// Gives the columns the options name (by header text, column name or the sheet's column letter)
+// the types the options give them; returns which columns were so typed.
+std::vector<bool> forceColumnTypes(const TableOptions& wanted, const LineSource& lines, sql::TableLayout& table)
+{
+    std::vector<bool> forced(table.columns.size(), false);
+    if (wanted.columnTypes.empty())
+        return forced;
+    if (table.types.empty())
+        table.types.resize(table.columns.size());
+    for (const auto& [name, type] : wanted.columnTypes) {
+        const std::string_view asked = sql::trimBlanks(name);
+        for (size_t k = 0; k < table.columns.size(); ++k) {
+            const bool byHeader = k < table.headers.size() && sql::trimBlanks(table.headers[k]) == asked;
+            const bool byLetter = !lines.byColumns() &&
+                                  excel::columnName(table.source.firstColumn + static_cast<int32_t>(k)) == asked;
+            if (byHeader || table.columns[k] == asked || byLetter) {
+                table.types[k] = type;
+                forced[k] = true;
+            }
+        }
+    }
+    return forced;
+}
 
 // One table from the cells' values: what the table options ask beyond the displayed texts.
 void walkCells(const excel::Range& whole, const std::string& tableName, const ConversionOptions& options,
@@ -474,24 +514,31 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
         for (const ColumnInference& column : columns)
             table.types.push_back(column.type(writer.dialect()));
     }
+    const std::vector<bool> forced = forceColumnTypes(wanted, lines, table);
     writer.beginTable(table);
 
     const sql::ColumnType text;
     LinesAhead<TypedLine> valueLines = linesWith(textFieldsOf(table.types, wanted, lines), nullptr);
     std::vector<std::string> values;
     std::vector<bool> nulls;
+    int32_t lineNumber = firstLine; // of the line at hand, for messages that name a cell
     while (valueLines.next(line)) {
         if (wanted.skipEmptyRows && line.empty) {
             writer.skipRow();
             rowDone(progress);
+            ++lineNumber;
             continue;
         }
         values.resize(line.cells.size());
         nulls.resize(line.cells.size());
-        for (size_t k = 0; k < line.cells.size(); ++k)
+        for (size_t k = 0; k < line.cells.size(); ++k) {
+            if (forced[k])
+                reader.checkFits(line, k, table.types[k], table, lines.sourceFrom(lineNumber));
             nulls[k] = !reader.value(line, k, table.types.empty() ? text : table.types[k], values[k]);
+        }
         writer.addRow(values, &nulls);
         rowDone(progress);
+        ++lineNumber;
     }
 }
 

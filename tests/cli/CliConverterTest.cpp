@@ -122,6 +122,7 @@ TEST(CliParseTest, StatementOptions)
         {{"--eol", "cr", "a.xlsx"}, "--eol"},
         {{"--transaction", "--no-transaction", "a.xlsx"}, "--transaction"},
         {{"--on-conflict", "update", "a.xlsx"}, "--on-conflict update needs --primary-key"},
+        {{"--type", "price=money", "a.xlsx"}, "--type price=money: give NAME=TYPE"},
         {{"--primary-key", "id,,name", "a.xlsx"}, "--primary-key: an empty column name"},
         {{"--schema", "a\nb", "a.xlsx"}, "--schema: the schema name is empty or holds a control character"},
         {{"--dialect", "sqlserver", "--schema", "$(X)", "a.xlsx"}, "--schema: the name holds \"$(\""},

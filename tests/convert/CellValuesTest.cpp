@@ -261,6 +261,15 @@ TEST(SpelledValueTest, TypesOnlyWhatIsUnambiguous)
     EXPECT_TRUE(zips.isText());
 }
 
+TEST(ColumnTypeNamesTest, TypeOptionsSpellTypesPlainly)
+{
+    EXPECT_EQ(columnTypeFromName("BIGINT"), (sql::ColumnType{Type::BigInt, 0, 0}));
+    EXPECT_EQ(columnTypeFromName("numeric(12,2)"), (sql::ColumnType{Type::Decimal, 12, 2}));
+    EXPECT_EQ(columnTypeFromName("datetime"), (sql::ColumnType{Type::Timestamp, 0, 0}));
+    for (const char* wrong : {"decimal", "decimal(2,3)", "decimal(0,0)", "decimal(5,x)", "varchar", ""})
+        EXPECT_EQ(columnTypeFromName(wrong), std::nullopt) << wrong;
+}
+
 TEST(TypedValueTest, CanonicalTexts)
 {
     const auto value = [](excel::CellValue v, Type type) {

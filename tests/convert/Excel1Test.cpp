@@ -299,6 +299,38 @@ TEST(TableOptionsTest, BlankCellsAreTextUnlessAskedToBeNull)
                                            "INSERT INTO \"Table1\" VALUES (NULL,'x')"));
 }
 
+TEST(TableOptionsTest, ColumnsNamedByTypeOptionsTakeThatTypeAndCellsThatDoNotFitAreNamed)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("S")
+        .setRows(1, 1, {{"zip", "price", "note"}})
+        .setCell(2, 1, {2134.0, "00000", "02134"})
+        .setCell(2, 2, {5.0, "General", "5"})
+        .setText(2, 3, "12");
+    ConversionOptions o = sqliteTables();
+    o.tables.inferTypes = true;
+    o.tables.columnTypes = {{"price", {sql::ColumnType::Kind::Decimal, 12, 2}}, {"C", {sql::ColumnType::Kind::Text}}};
+    VectorResults results;
+    active(book, o, results);
+    EXPECT_THAT(results.lines,
+                ElementsAre("CREATE TABLE \"Table1\" (\"zip\" text,\"price\" DECIMAL(12,2),\"note\" text)",
+                            "INSERT INTO \"Table1\" VALUES ('02134',5,'12')"));
+    // A zip code forced to a number is written as one; a text cell in a number column is
+    // refused, named by its cell.
+    o.tables.columnTypes = {{"A", {sql::ColumnType::Kind::BigInt}}};
+    results.lines.clear();
+    active(book, o, results);
+    EXPECT_THAT(results.lines, ElementsAre(testing::StartsWith("CREATE TABLE \"Table1\" (\"zip\" INTEGER,"),
+                                           "INSERT INTO \"Table1\" VALUES (2134,5,'12')"));
+    o.tables.columnTypes = {{"note", {sql::ColumnType::Kind::Integer}}};
+    try {
+        active(book, o, results);
+        FAIL() << "expected a StatementError";
+    } catch (const sql::StatementError& e) {
+        EXPECT_STREQ(e.what(), "sheet \"S\", cell C2: \"12\" does not fit the type --type gives column \"note\"");
+    }
+}
+
 TEST(TableOptionsTest, MergedAreasFillFromTheirTopLeftCellWhenAsked)
 {
     // A1:B1 is one header over two columns; A2:A3 one region over two rows, whose numbers beside
