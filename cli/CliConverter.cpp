@@ -71,8 +71,6 @@ public:
                                      (m_file ? "the output file" : "standard output") + ": " +
                                      std::strerror(m_writeError));
     }
-    // The lines written since the workbook started.
-    [[nodiscard]] size_t linesOfWorkbook() const { return m_lines; }
     void startWorkbook(size_t number, size_t total)
     {
         m_workbook = number;
@@ -393,7 +391,7 @@ struct RunOutcome {
 };
 
 // "1 line", "12 lines".
-std::string lineCount(size_t lines)
+std::string lineCount(uint64_t lines)
 {
     return std::to_string(lines) + (lines == 1 ? " line" : " lines");
 }
@@ -434,7 +432,7 @@ RunOutcome convertInOrder(const CliOptions& options, excel::WorkbookOpener& open
                 err << "sheetwright-cli: " << path << ": " << note << "\n";
         } catch (...) {
             report(path);
-            const size_t written = results.linesOfWorkbook();
+            const uint64_t written = writer.linesSince(saved);
             if (writer.abandon(saved))
                 err << "sheetwright-cli: " << path << ": " << lineCount(written)
                     << " of it went out before the failure; its transaction ends in ROLLBACK\n";

@@ -27,9 +27,24 @@ void showMessage(platform::MessageBoxes& boxes, const std::string& text,
 }
 
 void showFailure(platform::MessageBoxes& boxes, const std::string& path, const std::string& reason,
-                 bool opened)
+                 bool opened, const std::string& linesLeft = {})
 {
-    showMessage(boxes, workbookFailureMessage(path, reason, opened), platform::MessageIcon::Exclamation);
+    showMessage(boxes, workbookFailureMessage(path, reason, opened, linesLeft), platform::MessageIcon::Exclamation);
+}
+
+// Gives up the lines of a workbook that failed since `saved`; returns what the failure report
+// says of them, or "" when it wrote none.
+std::string abandonWorkbook(sql::StatementWriter& writer, const sql::StatementWriter::Checkpoint& saved)
+{
+    const bool wrote = writer.linesSince(saved) > 0;
+    const bool takenBack = saved.mark.has_value();
+    if (writer.abandon(saved))
+        return "Its lines made so far end in ROLLBACK: loading the results adds none of its rows.";
+    if (!wrote)
+        return "";
+    return takenBack ? "Its lines made so far were taken out of the results."
+                     : "Its lines made so far stay in the results; with \"Transaction\" on they would end in "
+                       "ROLLBACK.";
 }
 
 // "N of M workbooks" as a sentence starts it.
@@ -88,11 +103,14 @@ std::string openWorkbooksQuestion(const std::vector<std::string>& paths)
     return text + "Would you like to proceed anyway?";
 }
 
-std::string workbookFailureMessage(const std::string& path, const std::string& reason, bool opened)
+std::string workbookFailureMessage(const std::string& path, const std::string& reason, bool opened,
+                                   const std::string& linesLeft)
 {
     std::string text =
         (opened ? "This workbook could not be converted:\r\n" : "This workbook could not be opened:\r\n") +
         path + "\r\n\r\n" + reason + "\r\n\r\n";
+    if (!linesLeft.empty())
+        text += linesLeft + "\r\n\r\n";
     text +=
         opened
             ? "Choose other cells (another scope or block) or other options and convert it again."
@@ -175,18 +193,21 @@ RunOutcome RunConversion(const InputRows& inputs, const convert::ConversionOptio
             continue;
         }
 
+        // The run's first walk of a whole workbook or sheet empties the results, before the
+        // workbook's lines are marked.
+        if (clear == ClearResults::Yes && (options.scope == Scope::EntireWorkbook || options.scope == Scope::ActiveSheet)) {
+            writer.clearResults();
+            clear = ClearResults::No;
+        }
+        // A workbook that fails leaves no rows: its lines are taken back where the results can
+        // do that, else each workbook is a transaction of its own and the failed one's is rolled
+        // back.
+        const sql::StatementWriter::Checkpoint saved = writer.checkpoint();
         bool failed = false;
         bool declinedHere = false;
-        // The first walk of the run clears the results when asked; the walks after it append.
         const auto walkWhole = [&](int line, auto walk) {
             trap.step(line, [&] {
-                fault = workbookFault(
-                    [&] {
-                        WalkTarget first = target;
-                        first.clear = std::exchange(clear, ClearResults::No);
-                        walk(*workbook, options, first);
-                    },
-                    cancelled);
+                fault = workbookFault([&] { walk(*workbook, options, target); }, cancelled);
             });
         };
         if (trap.test(122, [&] { return options.scope == Scope::EntireWorkbook; })) {
@@ -208,8 +229,11 @@ RunOutcome RunConversion(const InputRows& inputs, const convert::ConversionOptio
             }
         }
         if (fault) {
-            trap.step(150, [&] { showFailure(services.boxes, path, *fault, true); });
+            trap.step(150,
+                      [&] { showFailure(services.boxes, path, *fault, true, abandonWorkbook(writer, saved)); });
             failed = true;
+        } else if (!saved.mark && !cancelled) {
+            writer.commit();
         }
         outcome.failed += failed ? 1 : 0;
         outcome.converted += !failed && !declinedHere && !cancelled ? 1 : 0;

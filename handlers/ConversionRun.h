@@ -63,7 +63,7 @@ RunOutcome RunConversion(const InputRows& inputs, const convert::ConversionOptio
 
 // The box for a workbook that could not be opened (`opened` false) or converted.
 [[nodiscard]] std::string workbookFailureMessage(const std::string& path, const std::string& reason,
-                                                 bool opened);
+                                                 bool opened, const std::string& linesLeft = {});
 
 // The question asked before a run when these workbooks are open in a spreadsheet program.
 [[nodiscard]] std::string openWorkbooksQuestion(const std::vector<std::string>& paths);

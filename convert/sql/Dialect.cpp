@@ -149,7 +149,6 @@ void appendInPieces(std::string& out, std::string_view text, const PieceSpelling
         spelling.appendPiece(out, {}, false); // the empty text
 }
 
-
 void appendCallAsIs(std::string& out, const std::string& call, bool)
 {
     out += call;

@@ -114,7 +114,7 @@ StatementWriter::Checkpoint StatementWriter::checkpoint() const
     return Checkpoint{m_results.mark(), m_tableNames,     m_tables,          std::move(current),
                       m_source,         m_rowOfTable,     m_sessionReady,    m_schemaMade,       m_transactionOpen,
                       m_rowsSinceCommit, m_createdInTransaction, m_rowLimit, m_pending,
-                      m_pendingRows,    m_notes.size()};
+                      m_pendingRows,    m_notes.size(),   m_linesWritten};
 }
 
 void StatementWriter::takeBack(const Checkpoint& saved)
@@ -136,6 +136,12 @@ void StatementWriter::takeBack(const Checkpoint& saved)
     m_pending = saved.pending;
     m_pendingRows = saved.pendingRows;
     m_notes.resize(std::min(m_notes.size(), saved.notes));
+    m_linesWritten = saved.linesWritten;
+}
+
+uint64_t StatementWriter::linesSince(const Checkpoint& saved) const
+{
+    return m_linesWritten - saved.linesWritten;
 }
 
 bool StatementWriter::abandon(const Checkpoint& saved)
@@ -152,7 +158,7 @@ bool StatementWriter::abandon(const Checkpoint& saved)
     m_current = nullptr;
     if (!m_transactionOpen)
         return false;
-    m_results.append(terminated(m_dialect.rollbackTransaction()));
+    appendLine(terminated(m_dialect.rollbackTransaction()));
     m_transactionOpen = false;
     m_rowsSinceCommit = 0;
     // Tables made in the transaction are gone with it, where making a table does not commit.
@@ -189,10 +195,13 @@ void StatementWriter::appendLine(std::string_view line)
     const size_t limit = m_dialect.maxLineBytes();
     if (limit == 0 || line.size() <= limit) {
         m_results.append(line);
+        ++m_linesWritten;
         return;
     }
-    for (const std::string_view part : wrapStatement(line, limit))
+    for (const std::string_view part : wrapStatement(line, limit)) {
         m_results.append(part);
+        ++m_linesWritten;
+    }
 }
 
 void StatementWriter::startSession()

@@ -141,6 +141,8 @@ public:
     // back where the results can do that; otherwise the rows held back are dropped and an open
     // transaction is rolled back. Returns true when a ROLLBACK was written.
     bool abandon(const Checkpoint& saved);
+    // The lines written since `saved`, where they were not taken back.
+    [[nodiscard]] uint64_t linesSince(const Checkpoint& saved) const;
 
     [[nodiscard]] const Dialect& dialect() const { return m_dialect; }
 
@@ -213,6 +215,7 @@ private:
     size_t m_pendingRows = 0;
     std::string m_line; // Oracle's INSERT ALL being put together, reused
     std::vector<std::string> m_notes; // see takeNotes
+    uint64_t m_linesWritten = 0;
 };
 
 struct StatementWriter::Checkpoint {
@@ -231,6 +234,7 @@ struct StatementWriter::Checkpoint {
     std::string pending;
     size_t pendingRows = 0;
     size_t notes = 0; // notes taken so far are not taken back
+    uint64_t linesWritten = 0;
 };
 
 } // namespace sw::sql

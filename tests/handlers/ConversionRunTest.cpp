@@ -207,6 +207,45 @@ TEST_F(ConversionRunTest, WalkerErrorKeepsLinesAndTheRunGoesOn)
                                            "INSERT INTO 'Table1' VALUES ('c','d')"));
 }
 
+// Results that cannot take lines back, as the window's.
+class LinesOnce final : public convert::ResultsSink {
+public:
+    void clear() override { lines.clear(); }
+    void append(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(ConversionRunTest, AWorkbookThatFailsMidwayLeavesNoRows)
+{
+    MemoryWorkbook bad("bad.xlsx");
+    bad.addWorksheet("S").setRows(1, 1, {{"1", "2"}, {"3", std::string("a\0b", 3)}});
+    opener.add("/w/bad.xlsx", bad);
+    options.scope = Scope::ActiveSheet;
+    options.statements.dialect = sql::DialectId::Sqlite;
+    options.statements.transaction = true;
+    const std::string failure = "This workbook could not be converted:\r\n/w/bad.xlsx\r\n\r\nsheet \"S\", cell B2: the cell "
+                                "holds a NUL character (U+0000), which sqlite cannot store in a text: remove it "
+                                "from the cell, or choose the mysql dialect\r\n\r\n";
+    const std::string advice = "\r\n\r\nChoose other cells (another scope or block) or other options and convert it again.";
+
+    // Taken out of results that can take lines back; one transaction for the run.
+    run({"/w/first.xlsx", "/w/bad.xlsx", "/w/second.xlsx"});
+    EXPECT_THAT(results.lines, ElementsAre("BEGIN", "INSERT INTO \"Table1\" VALUES ('a','b')",
+                                           "INSERT INTO \"Table1\" VALUES ('c','d')", "COMMIT"));
+    EXPECT_EQ(boxes.texts().at(0), failure + "Its lines made so far were taken out of the results." + advice);
+
+    // Rolled back where they cannot: each workbook is a transaction of its own.
+    LinesOnce once;
+    boxes.shown.clear();
+    rows.paths = {"/w/first.xlsx", "/w/bad.xlsx", "/w/second.xlsx"};
+    RunConversion(rows, options, once, services);
+    EXPECT_THAT(once.lines, ElementsAre("BEGIN", "INSERT INTO \"Table1\" VALUES ('a','b')", "COMMIT", "BEGIN",
+                                        "INSERT INTO \"Table1\" VALUES ('1','2')", "ROLLBACK", "BEGIN",
+                                        "INSERT INTO \"Table1\" VALUES ('c','d')", "COMMIT"));
+    EXPECT_EQ(boxes.texts().at(0),
+              failure + "Its lines made so far end in ROLLBACK: loading the results adds none of its rows." + advice);
+}
+
 TEST_F(ConversionRunTest, BlockRunsAppendAcrossRuns)
 {
     options.scope = Scope::Block;

@@ -67,7 +67,7 @@ std::vector<std::string> hostileTexts()
         "\n:!! echo pwned\n", "\nGO\n", "\n/\n", "\n.\n", "ends;\nnext;", "R&D &x", "#host ls", "\\. \\q",
         "\\! echo pwned", "-- no comment", "'quoted' \"x\" `y`", "\x01\t\x1a\x7f", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac"};
     std::string long_;
-    for (int k = 0; k < 400; ++k)
+    for (int k = 0; k < 600; ++k) // about 7,000 characters
         long_ += (k % 9 == 0 ? "\r\n" : k % 13 == 0 ? "\\\n" : "") + std::string("text 'n' \xc3\xa9 ");
     texts.push_back(long_);
     return texts;
