@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -217,9 +217,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("-d,--delimiter", statements.delimiter, "with --dialect custom: table and field delimiting text")
         ->capture_default_str();
     app.add_flag("--no-semicolon", noSemicolon, "no \";\" at line ends");
-    CLI::Option* createOption = app.add_option("--create", create, "with --mode create: plain, if-not-exists or drop-and-create")
-        ->check(CLI::IsMember({"plain", "if-not-exists", "drop-and-create"}))
-        ->capture_default_str();
+    CLI::Option* createOption =
+        app.add_option("--create", create, "with --mode create: plain, if-not-exists or drop-and-create")
+            ->check(CLI::IsMember({"plain", "if-not-exists", "drop-and-create"}))
+            ->capture_default_str();
     CLI::Option* rowsOption =
         app.add_option("--rows-per-insert", statements.rowsPerInsert,
                        "rows in one INSERT (within the dialect's limit); default 1, and " +
@@ -231,12 +232,13 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->capture_default_str();
     app.add_flag("--column-list", statements.columnList, "name the columns in every INSERT");
     bool noTransaction = false;
-    CLI::Option* transactionOption = app.add_flag(
-        "--transaction", statements.transaction,
-        "one transaction around all the output (the default with a database's dialect)");
+    CLI::Option* transactionOption =
+        app.add_flag("--transaction", statements.transaction,
+                     "one transaction around all the output (the default with a database's dialect)");
     app.add_flag("--no-transaction", noTransaction, "no transaction, also with a database's dialect")
         ->excludes(transactionOption);
-    app.add_option("--commit-every", statements.commitEvery, "commit after every N rows")->check(wholeNumber(1));
+    app.add_option("--commit-every", statements.commitEvery, "commit after every N rows")
+        ->check(wholeNumber(1));
     std::string onConflict = "error";
     std::string primaryKey;
     app.add_option("--schema", statements.schema,
@@ -329,7 +331,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     statements.onConflict = *sql::onConflictFromName(onConflict);
     for (size_t at = 0; at < primaryKey.size();) {
         const size_t comma = std::min(primaryKey.find(',', at), primaryKey.size());
-        statements.primaryKey.emplace_back(sql::trimBlanks(std::string_view(primaryKey).substr(at, comma - at)));
+        statements.primaryKey.emplace_back(
+            sql::trimBlanks(std::string_view(primaryKey).substr(at, comma - at)));
         at = comma + 1;
     }
     for (const std::string& column : statements.primaryKey) {
@@ -337,7 +340,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             return usageError("--primary-key: an empty column name in \"" + primaryKey + "\"");
     }
     if (statements.onConflict != sql::OnConflict::Error && statements.primaryKey.empty())
-        return usageError("--on-conflict " + onConflict + " needs --primary-key: the key tells which rows conflict");
+        return usageError("--on-conflict " + onConflict +
+                          " needs --primary-key: the key tells which rows conflict");
     if (!statements.schema.empty()) {
         const sql::Dialect chosen(statements.dialect, statements.delimiter);
         const bool control = std::any_of(statements.schema.begin(), statements.schema.end(), [](char c) {
@@ -351,9 +355,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     for (const std::string& choice : columnTypes) {
         const size_t equals = choice.rfind('=');
         const std::optional<sql::ColumnType> type =
-            equals == std::string::npos ? std::nullopt : convert::columnTypeFromName(choice.substr(equals + 1));
+            equals == std::string::npos ? std::nullopt
+                                        : convert::columnTypeFromName(choice.substr(equals + 1));
         if (!type || sql::trimBlanks(choice.substr(0, equals)).empty())
-            return usageError("--type " + choice + ": give NAME=TYPE, TYPE one of text, integer, bigint, "
+            return usageError("--type " + choice +
+                              ": give NAME=TYPE, TYPE one of text, integer, bigint, "
                               "decimal(P,S), float, boolean, date, timestamp, time");
         tables.columnTypes.emplace_back(choice.substr(0, equals), *type);
     }
@@ -459,7 +465,8 @@ RunOutcome convertInOrder(const CliOptions& options, excel::WorkbookOpener& open
 RunOutcome convertAll(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
                       std::ostream& err, bool progress, AtomicFile* file)
 {
-    const unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobs =
+        options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     if (jobs == 1 || options.workbooks.size() <= 1) {
         const std::unique_ptr<excel::WorkbookOpener> opener = makeOpener();
         return convertInOrder(options, *opener, nullptr, out, file, err, progress);

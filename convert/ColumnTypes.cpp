@@ -56,8 +56,8 @@ bool readDigits(std::string_view text, size_t at, size_t count, int& value)
 bool isClock(std::string_view text)
 {
     int hour = 0, minute = 0, second = 0;
-    if (!readDigits(text, 0, 2, hour) || text.size() < 5 || text[2] != ':' || !readDigits(text, 3, 2, minute) ||
-        hour > 23 || minute > 59)
+    if (!readDigits(text, 0, 2, hour) || text.size() < 5 || text[2] != ':' ||
+        !readDigits(text, 3, 2, minute) || hour > 23 || minute > 59)
         return false;
     if (text.size() == 5)
         return true;
@@ -66,7 +66,8 @@ bool isClock(std::string_view text)
     if (text.size() == 8)
         return true;
     int fraction = 0;
-    return text[8] == '.' && text.size() >= 10 && text.size() <= 12 && readDigits(text, 9, text.size() - 9, fraction);
+    return text[8] == '.' && text.size() >= 10 && text.size() <= 12 &&
+           readDigits(text, 9, text.size() - 9, fraction);
 }
 
 // "YYYY-MM-DD" or "YYYY/MM/DD", a day of the calendar, as the first ten characters of `text`.
@@ -106,8 +107,10 @@ std::optional<SpelledValue> spelledValue(std::string_view text)
     // Numbers: an optional "-", digits without leading zeros, and digits after a point.
     const size_t sign = !text.empty() && text.front() == '-' ? 1 : 0;
     const size_t point = text.find('.');
-    const std::string_view whole = text.substr(sign, point == std::string_view::npos ? text.npos : point - sign);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const std::string_view whole =
+        text.substr(sign, point == std::string_view::npos ? text.npos : point - sign);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
     const auto allDigits = [](std::string_view digits) {
         return !digits.empty() && std::all_of(digits.begin(), digits.end(), isDigit);
     };
@@ -147,9 +150,9 @@ std::optional<sql::ColumnType> columnTypeFromName(std::string_view name)
     for (char& c : lower)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     static const std::vector<std::pair<std::string_view, Type>> kNames = {
-        {"text", Type::Text},     {"integer", Type::Integer}, {"int", Type::Integer},
-        {"bigint", Type::BigInt}, {"float", Type::Float},     {"double", Type::Float},
-        {"boolean", Type::Boolean}, {"date", Type::Date},     {"timestamp", Type::Timestamp},
+        {"text", Type::Text},          {"integer", Type::Integer}, {"int", Type::Integer},
+        {"bigint", Type::BigInt},      {"float", Type::Float},     {"double", Type::Float},
+        {"boolean", Type::Boolean},    {"date", Type::Date},       {"timestamp", Type::Timestamp},
         {"datetime", Type::Timestamp}, {"time", Type::Time}};
     for (const auto& [spelled, kind] : kNames) {
         if (lower == spelled)
@@ -159,7 +162,8 @@ std::optional<sql::ColumnType> columnTypeFromName(std::string_view name)
     for (const std::string_view word : {"decimal(", "numeric("}) {
         if (!lower.starts_with(word) || !lower.ends_with(')'))
             continue;
-        const std::string_view inside = std::string_view(lower).substr(word.size(), lower.size() - word.size() - 1);
+        const std::string_view inside =
+            std::string_view(lower).substr(word.size(), lower.size() - word.size() - 1);
         const size_t comma = inside.find(',');
         int precision = 0, scale = 0;
         const auto number = [](std::string_view digits, int& value) {
@@ -329,7 +333,8 @@ sql::ColumnType ColumnInference::type(const sql::Dialect& dialect) const
     }
 }
 
-void typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::DateSystem dates, std::string& out)
+void typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::DateSystem dates,
+                std::string& out)
 {
     using Type = sql::ColumnType::Kind;
     out.clear();

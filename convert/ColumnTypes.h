@@ -84,8 +84,10 @@ void typedSpelledValue(std::string_view text, sql::ColumnType::Kind kind, std::s
                             bool spelled);
 
 // The canonical text (see sql::ColumnType) of a non-empty cell in a column of a type that
-// ColumnInference chose from it: its stored value, times to the millisecond whatever its format shows, in place of what `out` held (its capacity kept: a table's
-// values are made into the same strings line after line).
-void typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::DateSystem dates, std::string& out);
+// ColumnInference chose from it: its stored value, times to the millisecond whatever its format shows, in
+// place of what `out` held (its capacity kept: a table's values are made into the same strings line after
+// line).
+void typedValue(const excel::Cell& cell, sql::ColumnType::Kind kind, excel::DateSystem dates,
+                std::string& out);
 
 } // namespace sw::convert

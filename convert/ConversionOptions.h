@@ -42,8 +42,9 @@ struct TableOptions {
 
     [[nodiscard]] bool anySet() const
     {
-        return headerRow || trimArea || skipEmptyRows || fillMerged || emptyAsNull || blankAsNull || errorsAsNull ||
-               !nullTexts.empty() || inferTypes || !columnTypes.empty() || values != ValueMode::Displayed;
+        return headerRow || trimArea || skipEmptyRows || fillMerged || emptyAsNull || blankAsNull ||
+               errorsAsNull || !nullTexts.empty() || inferTypes || !columnTypes.empty() ||
+               values != ValueMode::Displayed;
     }
 };
 

@@ -305,7 +305,8 @@ struct TypedLine {
 class CellReader {
 public:
     CellReader(const TableOptions& options, const excel::Workbook& book)
-        : m_options(options), m_book(book), m_dates(book.dateSystem()), m_spelled(book.cellsAreSpelledTexts()),
+        : m_options(options), m_book(book), m_dates(book.dateSystem()),
+          m_spelled(book.cellsAreSpelledTexts()),
           m_nullTexts(options.nullTexts.begin(), options.nullTexts.end())
     {
     }
@@ -378,8 +379,7 @@ public:
                 typedSpelledValue(*text, type.kind, out);
             else
                 typedValue(cell, type.kind, m_dates, out);
-        }
-        else if (m_options.values == ValueMode::Displayed)
+        } else if (m_options.values == ValueMode::Displayed)
             out.swap(cell.text);
         else
             out = textOf(cell, m_options.values, line.traits[k], m_dates);
@@ -388,18 +388,20 @@ public:
 
     // Throws StatementError naming the cell when cell `k` of a line, which is not NULL, cannot be
     // written in a column of `type` that the options gave it.
-    void checkFits(const TypedLine& line, size_t k, const sql::ColumnType& type, const sql::TableLayout& table,
-                   const sql::TableSource& at) const
+    void checkFits(const TypedLine& line, size_t k, const sql::ColumnType& type,
+                   const sql::TableLayout& table, const sql::TableSource& at) const
     {
         const excel::Cell& cell = line.cells[k];
         if (isNull(cell) || isEmpty(cell) || fitsType(cell, type.kind, m_dates, m_spelled))
             return;
         const auto across = static_cast<int32_t>(k);
-        const std::string address = at.byColumns ? excel::columnName(at.firstColumn) + std::to_string(at.firstRow + across)
-                                                 : excel::columnName(at.firstColumn + across) + std::to_string(at.firstRow);
+        const std::string address =
+            at.byColumns ? excel::columnName(at.firstColumn) + std::to_string(at.firstRow + across)
+                         : excel::columnName(at.firstColumn + across) + std::to_string(at.firstRow);
         const std::string shown = cell.text.empty() ? textOf(cell, ValueMode::Raw, {}, m_dates) : cell.text;
         throw sql::StatementError("sheet \"" + at.sheet + "\", cell " + address + ": \"" + shown +
-                                  "\" does not fit the type --type gives column \"" + table.columns[k] + "\"");
+                                  "\" does not fit the type --type gives column \"" + table.columns[k] +
+                                  "\"");
     }
 
 private:
@@ -436,7 +438,8 @@ private:
 
 // Gives the columns the options name (by header text, column name or the sheet's column letter)
 // the types the options give them; returns which columns were so typed.
-std::vector<bool> forceColumnTypes(const TableOptions& wanted, const LineSource& lines, sql::TableLayout& table)
+std::vector<bool> forceColumnTypes(const TableOptions& wanted, const LineSource& lines,
+                                   sql::TableLayout& table)
 {
     std::vector<bool> forced(table.columns.size(), false);
     if (wanted.columnTypes.empty())
@@ -447,8 +450,8 @@ std::vector<bool> forceColumnTypes(const TableOptions& wanted, const LineSource&
         const std::string_view asked = sql::trimBlanks(name);
         for (size_t k = 0; k < table.columns.size(); ++k) {
             const bool byHeader = k < table.headers.size() && sql::trimBlanks(table.headers[k]) == asked;
-            const bool byLetter = !lines.byColumns() &&
-                                  excel::columnName(table.source.firstColumn + static_cast<int32_t>(k)) == asked;
+            const bool byLetter = !lines.byColumns() && excel::columnName(table.source.firstColumn +
+                                                                          static_cast<int32_t>(k)) == asked;
             if (byHeader || table.columns[k] == asked || byLetter) {
                 table.types[k] = type;
                 forced[k] = true;
@@ -561,7 +564,8 @@ void beginPlainTable(const excel::Range& area, const std::string& tableName, boo
     writer.beginTable({tableName,
                        sql::numberedColumns(static_cast<size_t>(fields)),
                        {area.Worksheet().name(), area.Row(), area.Column(), byColumns},
-                       {}, {}});
+                       {},
+                       {}});
 }
 
 // The lines of `area`'s rows, one table. Rendering the texts costs more than writing the

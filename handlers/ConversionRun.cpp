@@ -29,7 +29,8 @@ void showMessage(platform::MessageBoxes& boxes, const std::string& text,
 void showFailure(platform::MessageBoxes& boxes, const std::string& path, const std::string& reason,
                  bool opened, const std::string& linesLeft = {})
 {
-    showMessage(boxes, workbookFailureMessage(path, reason, opened, linesLeft), platform::MessageIcon::Exclamation);
+    showMessage(boxes, workbookFailureMessage(path, reason, opened, linesLeft),
+                platform::MessageIcon::Exclamation);
 }
 
 // Gives up the lines of a workbook that failed since `saved`; returns what the failure report
@@ -195,7 +196,8 @@ RunOutcome RunConversion(const InputRows& inputs, const convert::ConversionOptio
 
         // The run's first walk of a whole workbook or sheet empties the results, before the
         // workbook's lines are marked.
-        if (clear == ClearResults::Yes && (options.scope == Scope::EntireWorkbook || options.scope == Scope::ActiveSheet)) {
+        if (clear == ClearResults::Yes &&
+            (options.scope == Scope::EntireWorkbook || options.scope == Scope::ActiveSheet)) {
             writer.clearResults();
             clear = ClearResults::No;
         }
@@ -206,9 +208,8 @@ RunOutcome RunConversion(const InputRows& inputs, const convert::ConversionOptio
         bool failed = false;
         bool declinedHere = false;
         const auto walkWhole = [&](int line, auto walk) {
-            trap.step(line, [&] {
-                fault = workbookFault([&] { walk(*workbook, options, target); }, cancelled);
-            });
+            trap.step(line,
+                      [&] { fault = workbookFault([&] { walk(*workbook, options, target); }, cancelled); });
         };
         if (trap.test(122, [&] { return options.scope == Scope::EntireWorkbook; })) {
             walkWhole(126, convert::ConvertEntireWorkbook);
@@ -229,8 +230,9 @@ RunOutcome RunConversion(const InputRows& inputs, const convert::ConversionOptio
             }
         }
         if (fault) {
-            trap.step(150,
-                      [&] { showFailure(services.boxes, path, *fault, true, abandonWorkbook(writer, saved)); });
+            trap.step(150, [&] {
+                showFailure(services.boxes, path, *fault, true, abandonWorkbook(writer, saved));
+            });
             failed = true;
         } else if (!saved.mark && !cancelled) {
             writer.commit();

@@ -157,8 +157,13 @@ void appendCallAsIs(std::string& out, const std::string& call, bool)
 // The sqlite3 shell drops the CR at the end of every line it reads, also inside a literal
 // (seen with SQLite 3.40): CR is written char(13), outside the quotes.
 const PieceSpelling kSqlitePieces{
-    "||", 0, [](char c) { return c == '\r' ? std::string("char(13)") : std::string(); }, nullptr,
-    [](std::string& out, std::string_view piece, bool) { appendStringLiteral(out, piece); }, appendCallAsIs, 0};
+    "||",
+    0,
+    [](char c) { return c == '\r' ? std::string("char(13)") : std::string(); },
+    nullptr,
+    [](std::string& out, std::string_view piece, bool) { appendStringLiteral(out, piece); },
+    appendCallAsIs,
+    0};
 
 // sqlcmd reads a script line by line: a line that starts with GO or ":" is its own command
 // (":!!" runs a shell command), "$(NAME)" anywhere is replaced by a variable, and T-SQL takes a
@@ -169,7 +174,8 @@ const PieceSpelling kSqlitePieces{
 // one of them is of a max type, so a long text starts as nvarchar(max).
 constexpr size_t kSqlserverShortText = 4000;
 const PieceSpelling kSqlserverPieces{
-    " + ", 0,
+    " + ",
+    0,
     [](char c) {
         const auto code = static_cast<unsigned char>(c);
         return code < 0x20 || code == 0x7f ? "CHAR(" + std::to_string(code) + ")" : std::string();
@@ -186,7 +192,8 @@ const PieceSpelling kSqlserverPieces{
         if (longText)
             out += ')';
     },
-    appendCallAsIs, kSqlserverShortText};
+    appendCallAsIs,
+    kSqlserverShortText};
 
 // SQL*Plus reads a script line by line, at most 2,499 bytes a line: a line ending in ";" or
 // holding only "/" or "." ends a statement, one starting with "#" runs a command, and "&"
@@ -197,24 +204,26 @@ const PieceSpelling kSqlserverPieces{
 // much: a longer text is joined as CLOB pieces.
 constexpr size_t kOraclePieceBytes = 1000;
 constexpr size_t kOracleLiteralBytes = 4000;
-const PieceSpelling kOraclePieces{
-    " || ", kOraclePieceBytes,
-    [](char c) {
-        const auto code = static_cast<unsigned char>(c);
-        return code < 0x20 || code == 0x7f || c == '&' ? "CHR(" + std::to_string(code) + ")" : std::string();
-    },
-    nullptr,
-    [](std::string& out, std::string_view piece, bool longText) {
-        if (longText)
-            out += "TO_CLOB(";
-        appendStringLiteral(out, piece);
-        if (longText)
-            out += ')';
-    },
-    [](std::string& out, const std::string& call, bool longText) {
-        out += longText ? "TO_CLOB(" + call + ")" : call;
-    },
-    kOracleLiteralBytes};
+const PieceSpelling kOraclePieces{" || ",
+                                  kOraclePieceBytes,
+                                  [](char c) {
+                                      const auto code = static_cast<unsigned char>(c);
+                                      return code < 0x20 || code == 0x7f || c == '&'
+                                                 ? "CHR(" + std::to_string(code) + ")"
+                                                 : std::string();
+                                  },
+                                  nullptr,
+                                  [](std::string& out, std::string_view piece, bool longText) {
+                                      if (longText)
+                                          out += "TO_CLOB(";
+                                      appendStringLiteral(out, piece);
+                                      if (longText)
+                                          out += ')';
+                                  },
+                                  [](std::string& out, const std::string& call, bool longText) {
+                                      out += longText ? "TO_CLOB(" + call + ")" : call;
+                                  },
+                                  kOracleLiteralBytes};
 
 bool holdsNul(std::string_view text)
 {
@@ -619,13 +628,14 @@ std::span<const std::string_view> Dialect::sessionSetup() const
 {
     // PostgreSQL: the script is UTF-8, and a backslash in a literal is an ordinary character,
     // whatever the server's or the client's defaults say.
-    static constexpr std::array<std::string_view, 2> kPostgresql = {
-        "SET client_encoding = 'UTF8'", "SET standard_conforming_strings = on"};
+    static constexpr std::array<std::string_view, 2> kPostgresql = {"SET client_encoding = 'UTF8'",
+                                                                    "SET standard_conforming_strings = on"};
     // MySQL: the connection's character set, so that four-byte characters arrive unchanged, and
     // backslash escapes meaning what the literals mean by them even where the server's mode
     // has NO_BACKSLASH_ESCAPES.
     static constexpr std::array<std::string_view, 2> kMysql = {
-        "SET NAMES utf8mb4", "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '')"};
+        "SET NAMES utf8mb4",
+        "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '')"};
     switch (m_id) {
     case DialectId::Postgresql:
         return kPostgresql;

@@ -35,8 +35,8 @@ public:
 
     // The name `wanted` takes: as it is in the custom dialect; otherwise trimmed (`fallback` when
     // nothing is left), its line breaks made blanks (so that no line of a script starts inside a
-    // name, where a client reading lines would act on it), cut to the dialect's limit, and when that name is taken already, cut
-    // further to make room for "_2", "_3", ...
+    // name, where a client reading lines would act on it), cut to the dialect's limit, and when that name is
+    // taken already, cut further to make room for "_2", "_3", ...
     //   with PostgreSQL, nameFor(64 x "a") == 63 x "a", then nameFor(65 x "a") == 61 x "a" + "_2"
     [[nodiscard]] const std::string& nameFor(std::string_view wanted, std::string_view fallback);
 

@@ -111,10 +111,11 @@ StatementWriter::Checkpoint StatementWriter::checkpoint() const
         if (&table == m_current)
             current = name;
     }
-    return Checkpoint{m_results.mark(), m_tableNames,     m_tables,          std::move(current),
-                      m_source,         m_rowOfTable,     m_sessionReady,    m_schemaMade,       m_transactionOpen,
-                      m_rowsSinceCommit, m_createdInTransaction, m_rowLimit, m_pending,
-                      m_pendingRows,    m_notes.size(),   m_linesWritten};
+    return Checkpoint{
+        m_results.mark(),       m_tableNames,   m_tables,     std::move(current), m_source,
+        m_rowOfTable,           m_sessionReady, m_schemaMade, m_transactionOpen,  m_rowsSinceCommit,
+        m_createdInTransaction, m_rowLimit,     m_pending,    m_pendingRows,      m_notes.size(),
+        m_linesWritten};
 }
 
 void StatementWriter::takeBack(const Checkpoint& saved)
@@ -281,7 +282,8 @@ std::vector<std::string> StatementWriter::givenColumns(const TableLayout& table)
         const bool typed = !table.types.empty() && table.types[k].kind != ColumnType::Kind::Text;
         if (typed || given[k] != trimBlanks(header)) {
             m_notes.push_back("sheet " + quoteForMessage(visibleText(table.source.sheet)) + ": column " +
-                              quoteForMessage(visibleText(header)) + " \u2192 " + quoteForMessage(given[k]) + " " +
+                              quoteForMessage(visibleText(header)) + " \u2192 " + quoteForMessage(given[k]) +
+                              " " +
                               (table.types.empty() ? std::string(m_dialect.textType())
                                                    : m_dialect.typeName(table.types[k])));
         }
@@ -289,7 +291,8 @@ std::vector<std::string> StatementWriter::givenColumns(const TableLayout& table)
     return given;
 }
 
-std::vector<size_t> StatementWriter::columnsNamed(const std::vector<std::string>& names, const TableLayout& table,
+std::vector<size_t> StatementWriter::columnsNamed(const std::vector<std::string>& names,
+                                                  const TableLayout& table,
                                                   const std::vector<std::string>& given) const
 {
     std::vector<size_t> found;
@@ -376,7 +379,8 @@ void StatementWriter::beginTable(const TableLayout& table)
     m_current = &known->second;
     m_source = table.source;
     m_rowOfTable = 0;
-    const size_t dialectLimit = m_current->rowsAsSelects ? 0 : m_dialect.maxRowsPerInsert(table.columns.size());
+    const size_t dialectLimit =
+        m_current->rowsAsSelects ? 0 : m_dialect.maxRowsPerInsert(table.columns.size());
     m_rowLimit = static_cast<size_t>(std::max<int64_t>(m_options.rowsPerInsert, 1));
     if (dialectLimit != 0)
         m_rowLimit = std::min(m_rowLimit, dialectLimit);

@@ -183,7 +183,8 @@ private:
     [[nodiscard]] std::string FormatCreateTable(const Table& table) const;
     // The columns of `table` that `names` name (by header text, column name or column letter);
     // none unless every name is found.
-    [[nodiscard]] std::vector<size_t> columnsNamed(const std::vector<std::string>& names, const TableLayout& table,
+    [[nodiscard]] std::vector<size_t> columnsNamed(const std::vector<std::string>& names,
+                                                   const TableLayout& table,
                                                    const std::vector<std::string>& given) const;
     // Sets the INSERT's head, row form and tail for the table's conflict handling.
     void shapeInsert(Table& table) const;

@@ -109,14 +109,16 @@ TEST(CliParseTest, StatementOptions)
         {{"--table-name", "{table}_{tab}", "a.xlsx"},
          "--table-name: unknown placeholder {tab}; use {table}, {sheet}, {file} or {n}"},
         {{"--table-name", "{table", "a.xlsx"}, "--table-name: a \"{\" is not closed"},
-        {{"--dialect", "sqlite", "-t", " ", "a.xlsx"}, "--table: the table name is empty; --dialect sqlite needs one"},
+        {{"--dialect", "sqlite", "-t", " ", "a.xlsx"},
+         "--table: the table name is empty; --dialect sqlite needs one"},
         {{"--rows-per-insert", "0", "a.xlsx"}, "--rows-per-insert: must be at least 1"},
         {{"--rows-per-insert", "99999999999999999999", "a.xlsx"},
          "--rows-per-insert: must be at most 9223372036854775807"},
         {{"--max-cells", "18446744073709551617", "a.xlsx"}, "--max-cells: must be at most"},
         {{"--commit-every", "1.5", "a.xlsx"}, "--commit-every: must be a whole number"},
         {{"-j", "0", "a.xlsx"}, "--jobs: must be at least 1"},
-        {{"--max-statement-bytes", "2000000000000", "a.xlsx"}, "--max-statement-bytes: must be at most 1099511627776"},
+        {{"--max-statement-bytes", "2000000000000", "a.xlsx"},
+         "--max-statement-bytes: must be at most 1099511627776"},
         {{"--mode", "insert", "--create", "plain", "a.xlsx"}, "--create goes with --mode create"},
         {{"--create", "replace", "a.xlsx"}, "--create"},
         {{"--eol", "cr", "a.xlsx"}, "--eol"},
@@ -214,15 +216,16 @@ TEST_F(CliConvertTest, BlockOnANamedSheetOrTheActiveOne)
 TEST_F(CliConvertTest, OneRunMakesEachTableOnceAndNamesTablesFromTheTemplate)
 {
     EXPECT_EQ(run({"--dialect", "sqlite", "--eol", "lf", "--transaction", "/w/first.xlsx", "/w/second.xlsx"}), kExitOk);
-    EXPECT_EQ(out.str(), "BEGIN;\n"
-                         "CREATE TABLE \"Table1_S\" (\"fld1\" text,\"fld2\" text);\n"
-                         "INSERT INTO \"Table1_S\" VALUES ('a','b');\n"
-                         "CREATE TABLE \"Table1_T\" (\"fld1\" text,\"fld2\" text);\n"
-                         "INSERT INTO \"Table1_T\" VALUES ('x','y'),('z','w');\n"
-                         "COMMIT;\n" // each workbook its own transaction: standard output cannot take lines back
-                         "BEGIN;\n"
-                         "INSERT INTO \"Table1_S\" VALUES ('O''Brien','é');\n"
-                         "COMMIT;\n");
+    EXPECT_EQ(out.str(),
+              "BEGIN;\n"
+              "CREATE TABLE \"Table1_S\" (\"fld1\" text,\"fld2\" text);\n"
+              "INSERT INTO \"Table1_S\" VALUES ('a','b');\n"
+              "CREATE TABLE \"Table1_T\" (\"fld1\" text,\"fld2\" text);\n"
+              "INSERT INTO \"Table1_T\" VALUES ('x','y'),('z','w');\n"
+              "COMMIT;\n" // each workbook its own transaction: standard output cannot take lines back
+              "BEGIN;\n"
+              "INSERT INTO \"Table1_S\" VALUES ('O''Brien','é');\n"
+              "COMMIT;\n");
     out.str("");
     EXPECT_EQ(run({"--dialect", "sqlite", "-s", "active", "--table-name", "{file}_{n}", "--no-transaction",
                    "/w/second.xlsx", "/w/first.xlsx"}),
@@ -238,8 +241,8 @@ TEST_F(CliConvertTest, AnAreaOfAnotherShapeForAMadeTableIsReportedAndNothingOfIt
     MemoryWorkbook wide("wide.xlsx");
     wide.addWorksheet("S").setRows(1, 1, {{"1", "2", "3"}});
     opener.add("/w/wide.xlsx", wide);
-    EXPECT_EQ(run({"--dialect", "postgresql", "--no-transaction", "-s", "active", "/w/first.xlsx", "/w/wide.xlsx",
-                   "/w/second.xlsx"}),
+    EXPECT_EQ(run({"--dialect", "postgresql", "--no-transaction", "-s", "active", "/w/first.xlsx",
+                   "/w/wide.xlsx", "/w/second.xlsx"}),
               kExitFailure);
     EXPECT_EQ(err.str(), "sheetwright-cli: /w/wide.xlsx: table Table1 already has 2 columns; this area of sheet "
                          "\"S\" has 3 \u2014 give --table-name a {file} or {sheet}\n");
@@ -255,8 +258,8 @@ TEST_F(CliConvertTest, AWorkbookFailingMidwayLeavesNoRowsOnStandardOutput)
     MemoryWorkbook bad("bad.xlsx");
     bad.addWorksheet("S").setRows(1, 1, {{"1", "2"}, {"3", std::string("a\0b", 3)}});
     opener.add("/w/bad.xlsx", bad);
-    EXPECT_EQ(run({"--dialect", "sqlite", "--eol", "lf", "--rows-per-insert", "1", "-s", "active", "/w/bad.xlsx",
-                   "/w/second.xlsx"}),
+    EXPECT_EQ(run({"--dialect", "sqlite", "--eol", "lf", "--rows-per-insert", "1", "-s", "active",
+                   "/w/bad.xlsx", "/w/second.xlsx"}),
               kExitFailure);
     EXPECT_EQ(out.str(), "BEGIN;\n"
                          "CREATE TABLE \"Table1\" (\"fld1\" text,\"fld2\" text);\n"
@@ -403,8 +406,10 @@ TEST_F(AtomicFileTest, AFileHoldsOnlyWholeWorkbooksAndNoneLeavesItAsItWas)
     EXPECT_EQ(runWith({"/w/bad.xlsx"}), kExitFailure);
     EXPECT_EQ(read(output), "old");
     EXPECT_EQ(runWith({"/w/bad.xlsx", "/w/good.xlsx", "/w/bad.xlsx"}), kExitFailure);
-    EXPECT_EQ(read(output), "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\nBEGIN;\n"
-                            "CREATE TABLE \"Table1_S\" (\"fld1\" text);\nINSERT INTO \"Table1_S\" VALUES ('a');\nCOMMIT;\n");
+    EXPECT_EQ(
+        read(output),
+        "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\nBEGIN;\n"
+        "CREATE TABLE \"Table1_S\" (\"fld1\" text);\nINSERT INTO \"Table1_S\" VALUES ('a');\nCOMMIT;\n");
     EXPECT_EQ(out.str(), "");
 }
 

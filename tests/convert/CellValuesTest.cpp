@@ -77,10 +77,23 @@ TEST(CellValuesTest, ShortestDecimals)
 TEST(CellValuesTest, PlainDecimalsAreTheValueToFifteenDigitsInTheFewestDigits)
 {
     std::mt19937_64 random(20261213);
-    std::vector<double> values = {0.1, 0.3, 2.675, 1.005, 99.99999999999999, 0.9999999999999999,
-                                  123456789012345.6, 12345678901234.56, 1e-7, 5e-324, -0.015,
-                                  1e15 - 0.5, 999999999999999.9, 1e15, 123456789012345680.0,
-                                  0.1 + 0.2, 3975180.7199999997};
+    std::vector<double> values = {0.1,
+                                  0.3,
+                                  2.675,
+                                  1.005,
+                                  99.99999999999999,
+                                  0.9999999999999999,
+                                  123456789012345.6,
+                                  12345678901234.56,
+                                  1e-7,
+                                  5e-324,
+                                  -0.015,
+                                  1e15 - 0.5,
+                                  999999999999999.9,
+                                  1e15,
+                                  123456789012345680.0,
+                                  0.1 + 0.2,
+                                  3975180.7199999997};
     for (int i = 0; i < 100'000; ++i) {
         const int places = static_cast<int>(random() % 12);
         const auto digits = static_cast<int64_t>(random() % 100'000'000'000'000);
@@ -93,7 +106,8 @@ TEST(CellValuesTest, PlainDecimalsAreTheValueToFifteenDigitsInTheFewestDigits)
         std::snprintf(rounded, sizeof rounded, "%.15g", value);
         double back = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), back);
-        ASSERT_TRUE(error == std::errc() && end == text.data() + text.size() && back == std::strtod(rounded, nullptr))
+        ASSERT_TRUE(error == std::errc() && end == text.data() + text.size() &&
+                    back == std::strtod(rounded, nullptr))
             << text << " for " << rounded;
         ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
         const std::string_view magnitude = std::string_view(text).substr(value < 0 ? 1 : 0);
@@ -126,7 +140,9 @@ TEST(CellValuesTest, TextOfACellInEachMode)
     // Durations in one form, whatever their length.
     for (const auto& [days, iso] : std::vector<std::pair<double, std::string>>{
              {0.25, "06:00:00"}, {1.5, "36:00:00"}, {-0.5, "-12:00:00"}, {5.0, "120:00:00"}})
-        EXPECT_EQ(textOf({days, "[h]:mm:ss", ""}, ValueMode::Iso, {Kind::Elapsed, false}, DateSystem::Date1900), iso);
+        EXPECT_EQ(
+            textOf({days, "[h]:mm:ss", ""}, ValueMode::Iso, {Kind::Elapsed, false}, DateSystem::Date1900),
+            iso);
 }
 
 // One cell of an inference case: what it stores, what its format shows, what it displays.
@@ -180,10 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
             {{1080.19, Kind::Number, "$1,080.19"}, {0.125, Kind::Number, "12.5%"}, {7.0, Kind::Number, "7"}},
             {Type::Decimal, 18, 3}},
         InferCase{"scale_of_the_format_or_the_data",
-                  {{1.5, Kind::Number, "1.500", 3}, {0.25, Kind::Number, "0.3", 1}, {123456789012345.0, Kind::Number, "1"}},
+                  {{1.5, Kind::Number, "1.500", 3},
+                   {0.25, Kind::Number, "0.3", 1},
+                   {123456789012345.0, Kind::Number, "1"}},
                   {Type::Decimal, 18, 3}},
         InferCase{"precision_past_18",
-                  {{123456789012345.0, Kind::Number, "1"}, {0.125, Kind::Number, "0.125"}, {1e18, Kind::Number, "1E+18"}},
+                  {{123456789012345.0, Kind::Number, "1"},
+                   {0.125, Kind::Number, "0.125"},
+                   {1e18, Kind::Number, "1E+18"}},
                   {Type::Decimal, 22, 3}},
         InferCase{"too_wide_for_decimal",
                   {{1e300, Kind::Number, "1E+300"}, {0.5, Kind::Number, "0.5"}},
@@ -219,19 +239,37 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SpelledValueTest, TypesOnlyWhatIsUnambiguous)
 {
     const std::vector<std::pair<std::string, std::optional<Type>>> cases = {
-        {"42", Type::BigInt},           {"-7", Type::BigInt},          {"0", Type::BigInt},
-        {"3.10", Type::Decimal},        {"-0.5", Type::Decimal},       {"1234567890123456789", Type::Decimal},
-        {"TRUE", Type::Boolean},        {"false", Type::Boolean},      {"2024-01-31", Type::Date},
-        {"2024/02/29", Type::Date},     {"2024-01-31 13:05", Type::Timestamp},
-        {"2024-01-31T13:05:00.25", Type::Timestamp},                   {"23:59:59.600", Type::Time},
+        {"42", Type::BigInt},
+        {"-7", Type::BigInt},
+        {"0", Type::BigInt},
+        {"3.10", Type::Decimal},
+        {"-0.5", Type::Decimal},
+        {"1234567890123456789", Type::Decimal},
+        {"TRUE", Type::Boolean},
+        {"false", Type::Boolean},
+        {"2024-01-31", Type::Date},
+        {"2024/02/29", Type::Date},
+        {"2024-01-31 13:05", Type::Timestamp},
+        {"2024-01-31T13:05:00.25", Type::Timestamp},
+        {"23:59:59.600", Type::Time},
         {"13:05", Type::Time},
         // Kept text: leading zeros, signs, separators, currency, exponents, impossible days,
         // more than milliseconds, blanks, other date orders.
-        {"02134", std::nullopt},        {"+5", std::nullopt},          {"1,200", std::nullopt},
-        {"$5.00", std::nullopt},        {"1e5", std::nullopt},         {".5", std::nullopt},
-        {"5.", std::nullopt},           {"2023-02-29", std::nullopt},  {"2024-13-01", std::nullopt},
-        {"12:00:00.1234", std::nullopt}, {"24:00", std::nullopt},      {" 12", std::nullopt},
-        {"01/31/2024", std::nullopt},   {"2024-01-31x", std::nullopt}, {"yes", std::nullopt},
+        {"02134", std::nullopt},
+        {"+5", std::nullopt},
+        {"1,200", std::nullopt},
+        {"$5.00", std::nullopt},
+        {"1e5", std::nullopt},
+        {".5", std::nullopt},
+        {"5.", std::nullopt},
+        {"2023-02-29", std::nullopt},
+        {"2024-13-01", std::nullopt},
+        {"12:00:00.1234", std::nullopt},
+        {"24:00", std::nullopt},
+        {" 12", std::nullopt},
+        {"01/31/2024", std::nullopt},
+        {"2024-01-31x", std::nullopt},
+        {"yes", std::nullopt},
     };
     for (const auto& [text, kind] : cases) {
         const std::optional<SpelledValue> value = spelledValue(text);

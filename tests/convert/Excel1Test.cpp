@@ -281,8 +281,12 @@ TEST(TableOptionsTest, HeaderTrimNullsAndEmptyRows)
 TEST(TableOptionsTest, BlankCellsAreTextUnlessAskedToBeNull)
 {
     MemoryWorkbook book;
-    book.addWorksheet("S").setRows(1, 1, {{"n", "note"}}).setCell(2, 1, {1.0, "General", "1"}).setText(2, 2, "  ")
-        .setText(3, 1, " \t").setText(3, 2, "x");
+    book.addWorksheet("S")
+        .setRows(1, 1, {{"n", "note"}})
+        .setCell(2, 1, {1.0, "General", "1"})
+        .setText(2, 2, "  ")
+        .setText(3, 1, " \t")
+        .setText(3, 2, "x");
     ConversionOptions o = sqliteTables();
     o.tables.inferTypes = true;
     VectorResults results;
@@ -309,7 +313,8 @@ TEST(TableOptionsTest, ColumnsNamedByTypeOptionsTakeThatTypeAndCellsThatDoNotFit
         .setText(2, 3, "12");
     ConversionOptions o = sqliteTables();
     o.tables.inferTypes = true;
-    o.tables.columnTypes = {{"price", {sql::ColumnType::Kind::Decimal, 12, 2}}, {"C", {sql::ColumnType::Kind::Text}}};
+    o.tables.columnTypes = {{"price", {sql::ColumnType::Kind::Decimal, 12, 2}},
+                            {"C", {sql::ColumnType::Kind::Text}}};
     VectorResults results;
     active(book, o, results);
     EXPECT_THAT(results.lines,
@@ -327,7 +332,8 @@ TEST(TableOptionsTest, ColumnsNamedByTypeOptionsTakeThatTypeAndCellsThatDoNotFit
         active(book, o, results);
         FAIL() << "expected a StatementError";
     } catch (const sql::StatementError& e) {
-        EXPECT_STREQ(e.what(), "sheet \"S\", cell C2: \"12\" does not fit the type --type gives column \"note\"");
+        EXPECT_STREQ(e.what(),
+                     "sheet \"S\", cell C2: \"12\" does not fit the type --type gives column \"note\"");
     }
 }
 
@@ -466,9 +472,10 @@ TEST(TableOptionsTest, AreasWiderThanTheDialectsTablesAreRefusedUnlessTrimmed)
     }
     o.tables.trimArea = true;
     entire(book, o, results);
-    EXPECT_THAT(results.lines, ElementsAre("SET client_encoding = 'UTF8';", "SET standard_conforming_strings = on;",
-                                           "CREATE TABLE \"Table1_Wide\" (\"fld1\" text);",
-                                           "INSERT INTO \"Table1_Wide\" VALUES ('a');"));
+    EXPECT_THAT(results.lines,
+                ElementsAre("SET client_encoding = 'UTF8';", "SET standard_conforming_strings = on;",
+                            "CREATE TABLE \"Table1_Wide\" (\"fld1\" text);",
+                            "INSERT INTO \"Table1_Wide\" VALUES ('a');"));
 }
 
 } // namespace

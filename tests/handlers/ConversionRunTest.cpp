@@ -223,10 +223,12 @@ TEST_F(ConversionRunTest, AWorkbookThatFailsMidwayLeavesNoRows)
     options.scope = Scope::ActiveSheet;
     options.statements.dialect = sql::DialectId::Sqlite;
     options.statements.transaction = true;
-    const std::string failure = "This workbook could not be converted:\r\n/w/bad.xlsx\r\n\r\nsheet \"S\", cell B2: the cell "
-                                "holds a NUL character (U+0000), which sqlite cannot store in a text: remove it "
-                                "from the cell, or choose the mysql dialect\r\n\r\n";
-    const std::string advice = "\r\n\r\nChoose other cells (another scope or block) or other options and convert it again.";
+    const std::string failure =
+        "This workbook could not be converted:\r\n/w/bad.xlsx\r\n\r\nsheet \"S\", cell B2: the cell "
+        "holds a NUL character (U+0000), which sqlite cannot store in a text: remove it "
+        "from the cell, or choose the mysql dialect\r\n\r\n";
+    const std::string advice =
+        "\r\n\r\nChoose other cells (another scope or block) or other options and convert it again.";
 
     // Taken out of results that can take lines back; one transaction for the run.
     run({"/w/first.xlsx", "/w/bad.xlsx", "/w/second.xlsx"});
@@ -243,7 +245,8 @@ TEST_F(ConversionRunTest, AWorkbookThatFailsMidwayLeavesNoRows)
                                         "INSERT INTO \"Table1\" VALUES ('1','2')", "ROLLBACK", "BEGIN",
                                         "INSERT INTO \"Table1\" VALUES ('c','d')", "COMMIT"));
     EXPECT_EQ(boxes.texts().at(0),
-              failure + "Its lines made so far end in ROLLBACK: loading the results adds none of its rows." + advice);
+              failure + "Its lines made so far end in ROLLBACK: loading the results adds none of its rows." +
+                  advice);
 }
 
 TEST_F(ConversionRunTest, BlockRunsAppendAcrossRuns)

@@ -62,10 +62,27 @@ std::map<std::string, std::string> settingsOf(const std::string& connection)
 // as U+FFFD.)
 std::vector<std::string> hostileTexts()
 {
-    std::vector<std::string> texts = {
-        "a\r\nb", "lone\rcr", "cr at the end\r", "\r\n", "C:\\temp\\\nnext", "ends in \\", "$(X)", "$(",
-        "\n:!! echo pwned\n", "\nGO\n", "\n/\n", "\n.\n", "ends;\nnext;", "R&D &x", "#host ls", "\\. \\q",
-        "\\! echo pwned", "-- no comment", "'quoted' \"x\" `y`", "\x01\t\x1a\x7f", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac"};
+    std::vector<std::string> texts = {"a\r\nb",
+                                      "lone\rcr",
+                                      "cr at the end\r",
+                                      "\r\n",
+                                      "C:\\temp\\\nnext",
+                                      "ends in \\",
+                                      "$(X)",
+                                      "$(",
+                                      "\n:!! echo pwned\n",
+                                      "\nGO\n",
+                                      "\n/\n",
+                                      "\n.\n",
+                                      "ends;\nnext;",
+                                      "R&D &x",
+                                      "#host ls",
+                                      "\\. \\q",
+                                      "\\! echo pwned",
+                                      "-- no comment",
+                                      "'quoted' \"x\" `y`",
+                                      "\x01\t\x1a\x7f",
+                                      "\xc3\xa9t\xc3\xa9 \xe2\x82\xac"};
     std::string long_;
     for (int k = 0; k < 600; ++k) // about 7,000 characters
         long_ += (k % 9 == 0 ? "\r\n" : k % 13 == 0 ? "\\\n" : "") + std::string("text 'n' \xc3\xa9 ");
@@ -129,8 +146,9 @@ TEST_P(ClientRoundTripTest, TextsAndNamesComeBackThroughTheClient)
     }
     case Client::Psql:
         postgres = std::make_unique<PostgresDatabase>(connection, schema);
-        command = "PGOPTIONS=" + shellQuoted("-c search_path=" + schema + " -c client_min_messages=warning") + " psql -X -q -v ON_ERROR_STOP=1 -d " +
-                  shellQuoted(connection) + " -f " + shellQuoted(script);
+        command = "PGOPTIONS=" + shellQuoted("-c search_path=" + schema + " -c client_min_messages=warning") +
+                  " psql -X -q -v ON_ERROR_STOP=1 -d " + shellQuoted(connection) + " -f " +
+                  shellQuoted(script);
         break;
     case Client::Mariadb: {
         mariadb = std::make_unique<MariadbDatabase>(connection, schema);

@@ -462,15 +462,17 @@ TEST_P(TypedRoundTripTest, ALaterRunOfTheSameShapeFitsTheTableTheFirstMade)
     if (!db)
         GTEST_SKIP() << noServer(engine);
     const WorkDir dir;
-    const auto month = [&](const std::string& name, const std::vector<std::pair<std::string, std::string>>& rows) {
-        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                          "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>price</t></is></c>"
-                          "<c r=\"B1\" t=\"inlineStr\"><is><t>at</t></is></c></row>";
+    const auto month = [&](const std::string& name,
+                           const std::vector<std::pair<std::string, std::string>>& rows) {
+        std::string xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>price</t></is></c>"
+            "<c r=\"B1\" t=\"inlineStr\"><is><t>at</t></is></c></row>";
         for (size_t r = 0; r < rows.size(); ++r) {
             const std::string n = std::to_string(r + 2);
-            xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" s=\"6\"><v>" + rows[r].first + "</v></c><c r=\"B" + n +
-                   "\" s=\"3\"><v>" + rows[r].second + "</v></c></row>";
+            xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" s=\"6\"><v>" + rows[r].first +
+                   "</v></c><c r=\"B" + n + "\" s=\"3\"><v>" + rows[r].second + "</v></c></row>";
         }
         xml += "</sheetData></worksheet>";
         const std::string path = (dir.path() / (name + ".xlsx")).string();
@@ -484,8 +486,9 @@ TEST_P(TypedRoundTripTest, ALaterRunOfTheSameShapeFitsTheTableTheFirstMade)
     const std::string june = month("june", {{"5.99", lastSecond}, {"1234567.89", "0.75"}});
     try {
         for (const std::string& path : {may, june}) {
-            const std::string sql = convert({path}, {"--dialect", dialectOf(engine), "--scope", "active", "--header",
-                                                     "--types", "infer", "--create", "if-not-exists"});
+            const std::string sql =
+                convert({path}, {"--dialect", dialectOf(engine), "--scope", "active", "--header", "--types",
+                                 "infer", "--create", "if-not-exists"});
             keepSql(dir, sql, std::filesystem::path(path).stem().string() + ".sql");
             db->execute(sql);
         }
@@ -517,18 +520,20 @@ TEST_P(TypedRoundTripTest, TextFilesAreTypedFromTheirTexts)
         GTEST_SKIP() << noServer(engine);
     const WorkDir dir;
     const std::string path = (dir.path() / "export.csv").string();
-    std::ofstream(path, std::ios::binary) << "id,price,paid,day,at,clock,zip,amount,note\r\n"
-                                             "1,12,true,2024-01-31,2024-01-31 13:05,13:05,02134,\"1,200\",  \r\n"
-                                             "2,3.10,FALSE,2024/02/29,2024-02-29T08:00:00.25,23:59:59.6,90210,5,x\r\n"
-                                             "3,,,,,,,,\r\n";
-    const std::string sql = convert({path}, {"--dialect", dialectOf(engine), "--header", "--types", "infer",
-                                             "--blank", "null"});
+    std::ofstream(path, std::ios::binary)
+        << "id,price,paid,day,at,clock,zip,amount,note\r\n"
+           "1,12,true,2024-01-31,2024-01-31 13:05,13:05,02134,\"1,200\",  \r\n"
+           "2,3.10,FALSE,2024/02/29,2024-02-29T08:00:00.25,23:59:59.6,90210,5,x\r\n"
+           "3,,,,,,,,\r\n";
+    const std::string sql =
+        convert({path}, {"--dialect", dialectOf(engine), "--header", "--types", "infer", "--blank", "null"});
     keepSql(dir, sql);
     // Typed but for zip (leading zeros), amount (a thousands separator) and note.
     const std::string create = sql.substr(sql.find("CREATE TABLE"), sql.find('\n', sql.find("CREATE TABLE")));
     const std::string textType = engine == Engine::Mariadb ? "mediumtext" : "text";
     size_t texts = 0;
-    for (size_t at = create.find(" " + textType); at != std::string::npos; at = create.find(" " + textType, at + 1))
+    for (size_t at = create.find(" " + textType); at != std::string::npos;
+         at = create.find(" " + textType, at + 1))
         ++texts;
     EXPECT_EQ(texts, 3U) << create;
     EXPECT_NE(create.find("BOOLEAN"), std::string::npos) << create;
@@ -539,9 +544,9 @@ TEST_P(TypedRoundTripTest, TextFilesAreTypedFromTheirTexts)
         std::vector<std::vector<std::string>> rows = tables.begin()->second.rows;
         std::sort(rows.begin(), rows.end());
         ASSERT_EQ(rows.size(), 3U);
-        const std::vector<Compare> how = {Compare::Text,  Compare::Double, Compare::Boolean,
-                                          Compare::Text,  Compare::Clock,  Compare::Clock,
-                                          Compare::Text,  Compare::Text,   Compare::Text};
+        const std::vector<Compare> how = {Compare::Text, Compare::Double, Compare::Boolean,
+                                          Compare::Text, Compare::Clock,  Compare::Clock,
+                                          Compare::Text, Compare::Text,   Compare::Text};
         const std::vector<std::vector<std::string>> expected = {
             {"1", "12", "1", "2024-01-31", "2024-01-31 13:05:00", "13:05:00", "02134", "1,200", kNull},
             {"2", "3.10", "0", "2024-02-29", "2024-02-29 08:00:00.25", "23:59:59.6", "90210", "5", "x"},
@@ -553,7 +558,8 @@ TEST_P(TypedRoundTripTest, TextFilesAreTypedFromTheirTexts)
                 std::string got = rows[r][c];
                 if (c == 4 && got.size() > 10)
                     got[10] = ' ';
-                EXPECT_EQ(normalized(got, how[c]), normalized(expected[r][c], how[c])) << "row " << r << ", column " << c;
+                EXPECT_EQ(normalized(got, how[c]), normalized(expected[r][c], how[c]))
+                    << "row " << r << ", column " << c;
             }
         }
     } catch (const DatabaseError& error) {
@@ -567,7 +573,8 @@ TEST_P(TypedRoundTripTest, KeysConflictsAndSchemasInEachDatabase)
 {
     const Engine engine = GetParam();
     const WorkDir dir;
-    const auto book = [&](const std::string& name, const std::vector<std::vector<std::optional<std::string>>>& rows) {
+    const auto book = [&](const std::string& name,
+                          const std::vector<std::vector<std::optional<std::string>>>& rows) {
         WorkbookModel model;
         model.sheets.push_back({"People", rows});
         const std::string path = (dir.path() / (name + ".xlsx")).string();
@@ -583,10 +590,21 @@ TEST_P(TypedRoundTripTest, KeysConflictsAndSchemasInEachDatabase)
         std::unique_ptr<Loaded> db = open(engine, schema);
         if (!db)
             GTEST_SKIP() << noServer(engine);
-        const std::vector<std::string> arguments = {
-            "--dialect", dialectOf(engine), "--scope", "active", "--header", "--create", "if-not-exists",
-            "--schema", engine == Engine::Sqlite ? "main" : schema, "--primary-key", "A", "--not-null", "name",
-            "--on-conflict", conflict};
+        const std::vector<std::string> arguments = {"--dialect",
+                                                    dialectOf(engine),
+                                                    "--scope",
+                                                    "active",
+                                                    "--header",
+                                                    "--create",
+                                                    "if-not-exists",
+                                                    "--schema",
+                                                    engine == Engine::Sqlite ? "main" : schema,
+                                                    "--primary-key",
+                                                    "A",
+                                                    "--not-null",
+                                                    "name",
+                                                    "--on-conflict",
+                                                    conflict};
         try {
             db->execute(convert({first}, arguments));
             const std::string again = convert({second}, arguments);
@@ -597,8 +615,9 @@ TEST_P(TypedRoundTripTest, KeysConflictsAndSchemasInEachDatabase)
             }
             db->execute(again);
             Tables expected;
-            expected["Table1"] = {{"id", "name"},
-                                  {{"1", "a"}, {"2", std::string(conflict) == "update" ? "B" : "b"}, {"3", "c"}}};
+            expected["Table1"] = {
+                {"id", "name"},
+                {{"1", "a"}, {"2", std::string(conflict) == "update" ? "B" : "b"}, {"3", "c"}}};
             expectSameTables(expected, db->tables(), RowOrder::Any);
         } catch (const DatabaseError& error) {
             FAIL() << engineName(engine) << ": " << error.what();

@@ -146,7 +146,8 @@ excel::FormatTraits Renderer::formatTraits(std::string_view formatCode) const
     if (section.kind == detail::SectionKind::Text)
         return {Kind::Text, false, false};
     if (section.kind != detail::SectionKind::DateTime) {
-        const int decimals = section.kind == detail::SectionKind::Number ? section.fractionDigits + section.scale : 0;
+        const int decimals =
+            section.kind == detail::SectionKind::Number ? section.fractionDigits + section.scale : 0;
         return {Kind::Number, false, mayPadWithZeros(format), std::max(0, decimals)};
     }
     bool date = false;

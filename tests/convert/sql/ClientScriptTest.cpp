@@ -23,7 +23,8 @@ public:
     std::vector<std::string> values()
     {
         std::vector<std::string> found;
-        for (size_t at = m_text.find("VALUES ("); at != std::string_view::npos; at = m_text.find("VALUES (", m_at)) {
+        for (size_t at = m_text.find("VALUES ("); at != std::string_view::npos;
+             at = m_text.find("VALUES (", m_at)) {
             m_at = at + 8;
             while (true) {
                 found.push_back(expression());
@@ -67,7 +68,8 @@ private:
         }
         if (take("CHAR(") || take("CHR(")) {
             int code = 0;
-            const auto [end, error] = std::from_chars(m_text.data() + m_at, m_text.data() + m_text.size(), code);
+            const auto [end, error] =
+                std::from_chars(m_text.data() + m_at, m_text.data() + m_text.size(), code);
             EXPECT_EQ(error, std::errc());
             m_at = static_cast<size_t>(end - m_text.data());
             EXPECT_TRUE(take(")"));
@@ -120,17 +122,33 @@ std::string asciiUpper(std::string_view text)
 std::string_view trimmedLine(std::string_view line)
 {
     const size_t first = line.find_first_not_of(" \t");
-    return first == std::string_view::npos ? std::string_view() : line.substr(first, line.find_last_not_of(" \t") - first + 1);
+    return first == std::string_view::npos ? std::string_view()
+                                           : line.substr(first, line.find_last_not_of(" \t") - first + 1);
 }
 
 // Texts that a line-reading client would act on, in the forms the clients document.
 std::vector<std::string> hostileTexts()
 {
-    std::vector<std::string> texts = {"a\r\nb",       "lone\rcr",       "C:\\temp\\\nnext", "ends in \\",
-                                      "$(X)",         "$(",             "$$(PATH)",         "\n:!! echo pwned\n",
-                                      "\nGO\n",       "go",             "\n/\n",            "\n.\n",
-                                      "ends;\nnext;", ";",              "R&D &x",           "#host ls",
-                                      "\x01\x1a\x7f", "'quoted' \"x\"", "\xc3\xa9t\xc3\xa9", ""};
+    std::vector<std::string> texts = {"a\r\nb",
+                                      "lone\rcr",
+                                      "C:\\temp\\\nnext",
+                                      "ends in \\",
+                                      "$(X)",
+                                      "$(",
+                                      "$$(PATH)",
+                                      "\n:!! echo pwned\n",
+                                      "\nGO\n",
+                                      "go",
+                                      "\n/\n",
+                                      "\n.\n",
+                                      "ends;\nnext;",
+                                      ";",
+                                      "R&D &x",
+                                      "#host ls",
+                                      "\x01\x1a\x7f",
+                                      "'quoted' \"x\"",
+                                      "\xc3\xa9t\xc3\xa9",
+                                      ""};
     std::string long_ = "start";
     for (int k = 0; k < 600; ++k)
         long_ += (k % 7 == 0 ? "\r\n" : k % 11 == 0 ? "&;" : "") + std::string("abcdefgh'\xc3\xa9");

@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Oracle: "..." and '...' ("Database Object Names and Qualifiers", "Literals"); what
         // SQL*Plus acts on ("&", line breaks) as CHR(n) outside the quotes.
         QuotingCase{DialectId::Oracle, "O'Neil & Co", "\"O'Neil & Co\"", "'O''Neil ' || CHR(38) || ' Co'"},
-        QuotingCase{DialectId::Oracle, "a;\n/\n.", "\"a;\n/\n.\"", "'a;' || CHR(10) || '/' || CHR(10) || '.'"},
+        QuotingCase{DialectId::Oracle, "a;\n/\n.", "\"a;\n/\n.\"",
+                    "'a;' || CHR(10) || '/' || CHR(10) || '.'"},
         QuotingCase{DialectId::Oracle, "\n", "\"\n\"", "CHR(10)"},
         QuotingCase{DialectId::Oracle, "", "\"\"", "''"},
         // sqlite3 drops a CR before a line's end: CR as char(13); LF stays inside.
@@ -117,12 +118,12 @@ TEST(DialectTest, LongTextsAreJoinedFromPiecesTheirDatabaseCanHold)
     EXPECT_EQ(literal(DialectId::Oracle, std::string(4000, 'x')),
               "'" + x1000 + "' || '" + x1000 + "' || '" + x1000 + "' || '" + x1000 + "'");
     EXPECT_EQ(literal(DialectId::Oracle, std::string(2000, 'x') + "\n" + std::string(2000, 'x')),
-              "TO_CLOB('" + x1000 + "') || TO_CLOB('" + x1000 + "') || TO_CLOB(CHR(10)) || TO_CLOB('" + x1000 +
-                  "') || TO_CLOB('" + x1000 + "')");
+              "TO_CLOB('" + x1000 + "') || TO_CLOB('" + x1000 + "') || TO_CLOB(CHR(10)) || TO_CLOB('" +
+                  x1000 + "') || TO_CLOB('" + x1000 + "')");
     // SQL Server: text joined from pieces is cut at 8,000 bytes unless it starts as nvarchar(max).
     EXPECT_EQ(literal(DialectId::Sqlserver, std::string(3000, 'y') + "\n" + std::string(3000, 'y')),
-              "CONVERT(nvarchar(max), '" + std::string(3000, 'y') + "') + CHAR(10) + CONVERT(nvarchar(max), '" +
-                  std::string(3000, 'y') + "')");
+              "CONVERT(nvarchar(max), '" + std::string(3000, 'y') +
+                  "') + CHAR(10) + CONVERT(nvarchar(max), '" + std::string(3000, 'y') + "')");
 }
 
 TEST(DialectTest, ProblemsOfNamesAndValues)

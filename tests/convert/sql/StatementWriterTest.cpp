@@ -171,10 +171,11 @@ TEST(StatementWriterTest, TransactionsAndCommits)
     StatementOptions mysql = dialect(DialectId::Mysql);
     mysql.transaction = true;
     EXPECT_THAT(write(mysql, {{"T", 1, {{"a"}, {"b"}}}, {"U", 1, {{"c"}}}}),
-                ElementsAre("CREATE TABLE `T` (`fld1` mediumtext) DEFAULT CHARSET=utf8mb4;", "START TRANSACTION;",
-                            "INSERT INTO `T` VALUES ('a');", "INSERT INTO `T` VALUES ('b');", "COMMIT;",
-                            "CREATE TABLE `U` (`fld1` mediumtext) DEFAULT CHARSET=utf8mb4;", "START TRANSACTION;",
-                            "INSERT INTO `U` VALUES ('c');", "COMMIT;"));
+                ElementsAre("CREATE TABLE `T` (`fld1` mediumtext) DEFAULT CHARSET=utf8mb4;",
+                            "START TRANSACTION;", "INSERT INTO `T` VALUES ('a');",
+                            "INSERT INTO `T` VALUES ('b');", "COMMIT;",
+                            "CREATE TABLE `U` (`fld1` mediumtext) DEFAULT CHARSET=utf8mb4;",
+                            "START TRANSACTION;", "INSERT INTO `U` VALUES ('c');", "COMMIT;"));
     StatementOptions oracle = dialect(DialectId::Oracle);
     oracle.mode = CommandMode::InsertOnly;
     oracle.transaction = true;
@@ -233,7 +234,8 @@ TEST(StatementWriterTest, NamesAreTrimmedShortenedAndKeptApart)
                                    "INSERT INTO \"" + a.substr(0, 61) + "_2\" VALUES ('y');",
                                    "INSERT INTO \"" + a.substr(0, 63) + "\" VALUES ('z');"));
     // A line break in a name becomes a blank: no line of a script starts inside a name.
-    EXPECT_EQ(write(options, {{"Unit\r\nprice\nlist", 1, {{"x"}}}})[0], "INSERT INTO \"Unit price list\" VALUES ('x');");
+    EXPECT_EQ(write(options, {{"Unit\r\nprice\nlist", 1, {{"x"}}}})[0],
+              "INSERT INTO \"Unit price list\" VALUES ('x');");
     // A cut never splits a character: 31 two-byte characters and one more byte do not fit in 63.
     std::string umlauts;
     for (int i = 0; i < 40; ++i)
@@ -278,15 +280,17 @@ TEST(StatementWriterTest, WhatADialectCannotTakeIsNamedAndNothingOfItIsWritten)
                               "postgresql cannot store"));
     }
     writer.finish();
-    EXPECT_THAT(results.lines, ElementsAre("SET client_encoding = 'UTF8';", "SET standard_conforming_strings = on;",
-                                           "CREATE TABLE \"T\" (\"fld1\" text,\"fld2\" text,\"fld3\" text);",
-                                           "INSERT INTO \"T\" VALUES ('a','b','c');"));
+    EXPECT_THAT(results.lines,
+                ElementsAre("SET client_encoding = 'UTF8';", "SET standard_conforming_strings = on;",
+                            "CREATE TABLE \"T\" (\"fld1\" text,\"fld2\" text,\"fld3\" text);",
+                            "INSERT INTO \"T\" VALUES ('a','b','c');"));
 
     StatementOptions oracle = dialect(DialectId::Oracle);
     VectorResults none;
     StatementWriter oracleWriter(oracle, none);
-    EXPECT_THROW(oracleWriter.beginTable({"Table1_Say \"hi\"", numberedColumns(1), {"Say \"hi\"", 1, 1}, {}, {}}),
-                 StatementError);
+    EXPECT_THROW(
+        oracleWriter.beginTable({"Table1_Say \"hi\"", numberedColumns(1), {"Say \"hi\"", 1, 1}, {}, {}}),
+        StatementError);
     EXPECT_TRUE(none.lines.empty());
 }
 
@@ -314,8 +318,8 @@ TEST(StatementWriterTest, AFailedWorkbookIsTakenBackOrRolledBack)
     good(toFile, "b");
     toFile.finish();
     EXPECT_THAT(file.lines, ElementsAre("BEGIN;", "CREATE TABLE \"Good\" (\"fld1\" text);",
-                                        "INSERT INTO \"Good\" VALUES ('a');", "INSERT INTO \"Good\" VALUES ('b');",
-                                        "COMMIT;"));
+                                        "INSERT INTO \"Good\" VALUES ('a');",
+                                        "INSERT INTO \"Good\" VALUES ('b');", "COMMIT;"));
 
     // Elsewhere each workbook is its own transaction; the failed one's ends in ROLLBACK, its
     // held-back rows are dropped, and a table it made is made again by the next workbook.
@@ -330,11 +334,11 @@ TEST(StatementWriterTest, AFailedWorkbookIsTakenBackOrRolledBack)
     toStream.commit();
     EXPECT_FALSE(toStream.abandon(saved)); // nothing open: nothing to roll back
     toStream.finish();
-    EXPECT_THAT(stream.lines,
-                ElementsAre("BEGIN;", "CREATE TABLE \"Good\" (\"fld1\" text);", "INSERT INTO \"Good\" VALUES ('a');",
-                            "COMMIT;", "BEGIN;", "CREATE TABLE \"Bad\" (\"fld1\" text);", "ROLLBACK;", "BEGIN;",
-                            "CREATE TABLE \"Bad\" (\"fld1\" text);", "INSERT INTO \"Bad\" VALUES ('kept');",
-                            "COMMIT;"));
+    EXPECT_THAT(stream.lines, ElementsAre("BEGIN;", "CREATE TABLE \"Good\" (\"fld1\" text);",
+                                          "INSERT INTO \"Good\" VALUES ('a');", "COMMIT;", "BEGIN;",
+                                          "CREATE TABLE \"Bad\" (\"fld1\" text);", "ROLLBACK;", "BEGIN;",
+                                          "CREATE TABLE \"Bad\" (\"fld1\" text);",
+                                          "INSERT INTO \"Bad\" VALUES ('kept');", "COMMIT;"));
 }
 
 TEST(StatementWriterTest, OracleLinesStayWithinWhatSqlPlusReads)
@@ -370,12 +374,16 @@ TEST(StatementWriterTest, RenamedCutAndTypedColumnsAreNoted)
     VectorResults results;
     StatementWriter writer(dialect(DialectId::Postgresql), results);
     const std::string longName(70, 'n');
-    writer.beginTable({" Orders ", {"Unit\r\nprice", "id", "Id", longName}, {"Data", 1, 1},
-                       {{ColumnType::Kind::Decimal, 0, 0}, {}, {}, {}}, {"Unit\r\nprice", "id", "Id", longName}});
+    writer.beginTable({" Orders ",
+                       {"Unit\r\nprice", "id", "Id", longName},
+                       {"Data", 1, 1},
+                       {{ColumnType::Kind::Decimal, 0, 0}, {}, {}, {}},
+                       {"Unit\r\nprice", "id", "Id", longName}});
     writer.beginTable({std::string(70, 't'), {"fld1"}, {"Two\tTabs", 1, 1}, {}, {}});
     EXPECT_THAT(writer.takeNotes(),
                 ElementsAre("sheet \"Data\": column \"Unit\\r\\nprice\" \u2192 \"Unit price\" NUMERIC",
-                            "sheet \"Data\": column \"" + longName + "\" \u2192 \"" + longName.substr(0, 63) + "\" text",
+                            "sheet \"Data\": column \"" + longName + "\" \u2192 \"" + longName.substr(0, 63) +
+                                "\" text",
                             "sheet \"Two\\tTabs\": table \"" + std::string(70, 't') + "\" \u2192 \"" +
                                 std::string(63, 't') + "\""));
     EXPECT_THAT(writer.takeNotes(), ElementsAre()); // taken once
@@ -397,31 +405,39 @@ TEST(StatementWriterTest, KeysAndConflictsInEachDialectsForm)
         writer.addRow({"1", "a"});
         writer.finish();
         const size_t setup = Dialect(id).sessionSetup().size();
-        return std::vector<std::string>(results.lines.begin() + static_cast<std::ptrdiff_t>(setup), results.lines.end());
+        return std::vector<std::string>(results.lines.begin() + static_cast<std::ptrdiff_t>(setup),
+                                        results.lines.end());
     };
-    EXPECT_THAT(keyed(DialectId::Sqlite, OnConflict::Update),
-                ElementsAre("CREATE TABLE \"s\".\"T\" (\"id\" text NOT NULL,\"name\" text,PRIMARY KEY (\"id\"));",
-                            "INSERT INTO \"s\".\"T\" VALUES ('1','a') ON CONFLICT (\"id\") DO UPDATE SET \"name\" = "
-                            "excluded.\"name\";"));
+    EXPECT_THAT(
+        keyed(DialectId::Sqlite, OnConflict::Update),
+        ElementsAre("CREATE TABLE \"s\".\"T\" (\"id\" text NOT NULL,\"name\" text,PRIMARY KEY (\"id\"));",
+                    "INSERT INTO \"s\".\"T\" VALUES ('1','a') ON CONFLICT (\"id\") DO UPDATE SET \"name\" = "
+                    "excluded.\"name\";"));
     EXPECT_THAT(keyed(DialectId::Postgresql, OnConflict::Ignore),
                 ElementsAre(testing::StartsWith("CREATE TABLE \"s\".\"T\""),
                             "INSERT INTO \"s\".\"T\" VALUES ('1','a') ON CONFLICT (\"id\") DO NOTHING;"));
-    EXPECT_THAT(keyed(DialectId::Mysql, OnConflict::Ignore),
-                ElementsAre("CREATE TABLE `s`.`T` (`id` varchar(255) NOT NULL,`name` mediumtext,PRIMARY KEY (`id`)) "
-                            "DEFAULT CHARSET=utf8mb4;",
-                            "INSERT IGNORE INTO `s`.`T` VALUES ('1','a');"));
-    EXPECT_THAT(keyed(DialectId::Mysql, OnConflict::Update),
-                ElementsAre(testing::StartsWith("CREATE TABLE"),
-                            "INSERT INTO `s`.`T` VALUES ('1','a') ON DUPLICATE KEY UPDATE `name` = VALUES(`name`);"));
-    EXPECT_THAT(keyed(DialectId::Sqlserver, OnConflict::Update),
-                ElementsAre("CREATE TABLE [s].[T] ([id] nvarchar(450) NOT NULL,[name] nvarchar(max),PRIMARY KEY ([id]));",
-                            "MERGE INTO [s].[T] AS t USING (VALUES ('1','a')) AS s ([id],[name]) ON t.[id] = s.[id] "
-                            "WHEN MATCHED THEN UPDATE SET t.[name] = s.[name] WHEN NOT MATCHED THEN INSERT ([id],[name]) "
-                            "VALUES (s.[id],s.[name]);"));
-    EXPECT_THAT(keyed(DialectId::Oracle, OnConflict::Ignore),
-                ElementsAre("CREATE TABLE \"s\".\"T\" (\"id\" VARCHAR2(4000) NOT NULL,\"name\" CLOB,PRIMARY KEY (\"id\"));",
-                            "MERGE INTO \"s\".\"T\" t USING (SELECT '1' \"id\",'a' \"name\" FROM DUAL) s ON (t.\"id\" = "
-                            "s.\"id\") WHEN NOT MATCHED THEN INSERT (\"id\",\"name\") VALUES (s.\"id\",s.\"name\");"));
+    EXPECT_THAT(
+        keyed(DialectId::Mysql, OnConflict::Ignore),
+        ElementsAre("CREATE TABLE `s`.`T` (`id` varchar(255) NOT NULL,`name` mediumtext,PRIMARY KEY (`id`)) "
+                    "DEFAULT CHARSET=utf8mb4;",
+                    "INSERT IGNORE INTO `s`.`T` VALUES ('1','a');"));
+    EXPECT_THAT(
+        keyed(DialectId::Mysql, OnConflict::Update),
+        ElementsAre(testing::StartsWith("CREATE TABLE"),
+                    "INSERT INTO `s`.`T` VALUES ('1','a') ON DUPLICATE KEY UPDATE `name` = VALUES(`name`);"));
+    EXPECT_THAT(
+        keyed(DialectId::Sqlserver, OnConflict::Update),
+        ElementsAre(
+            "CREATE TABLE [s].[T] ([id] nvarchar(450) NOT NULL,[name] nvarchar(max),PRIMARY KEY ([id]));",
+            "MERGE INTO [s].[T] AS t USING (VALUES ('1','a')) AS s ([id],[name]) ON t.[id] = s.[id] "
+            "WHEN MATCHED THEN UPDATE SET t.[name] = s.[name] WHEN NOT MATCHED THEN INSERT ([id],[name]) "
+            "VALUES (s.[id],s.[name]);"));
+    EXPECT_THAT(
+        keyed(DialectId::Oracle, OnConflict::Ignore),
+        ElementsAre(
+            "CREATE TABLE \"s\".\"T\" (\"id\" VARCHAR2(4000) NOT NULL,\"name\" CLOB,PRIMARY KEY (\"id\"));",
+            "MERGE INTO \"s\".\"T\" t USING (SELECT '1' \"id\",'a' \"name\" FROM DUAL) s ON (t.\"id\" = "
+            "s.\"id\") WHEN NOT MATCHED THEN INSERT (\"id\",\"name\") VALUES (s.\"id\",s.\"name\");"));
     // A table without the key's columns gets no key.
     StatementOptions options = dialect(DialectId::Sqlite);
     options.primaryKey = {"nowhere"};
@@ -431,13 +447,15 @@ TEST(StatementWriterTest, KeysAndConflictsInEachDialectsForm)
     VectorResults results;
     StatementWriter writer(options, results);
     writer.beginTable({"T", {"a"}, {"S", 1, 1}, {}, {}});
-    EXPECT_THAT(writer.takeNotes(),
-                ElementsAre("sheet \"S\": table \"T\" has not every column of --primary-key: made without a key"));
+    EXPECT_THAT(
+        writer.takeNotes(),
+        ElementsAre("sheet \"S\": table \"T\" has not every column of --primary-key: made without a key"));
 }
 
 TEST(StatementWriterTest, WrapStatementCutsAtBlanksAndCommasOutsideQuotes)
 {
-    EXPECT_THAT(wrapStatement("INSERT INTO t VALUES (1,2)", 12), ElementsAre("INSERT INTO", "t VALUES (1,", "2)"));
+    EXPECT_THAT(wrapStatement("INSERT INTO t VALUES (1,2)", 12),
+                ElementsAre("INSERT INTO", "t VALUES (1,", "2)"));
     EXPECT_THAT(wrapStatement("SELECT 'a b, c d' x", 4), ElementsAre("SELECT", "'a b, c d'", "x"));
     EXPECT_THAT(wrapStatement("END; END;", 3), ElementsAre("END; END;")); // never after a ";"
     EXPECT_THAT(wrapStatement("short", 100), ElementsAre("short"));

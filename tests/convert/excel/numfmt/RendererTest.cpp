@@ -166,7 +166,7 @@ TEST(Renderer, TellsWhatAFormatShowsOfANumber)
         {"mm:ss", {Kind::Time, false}}, // minutes, not months
         {"[h]:mm:ss", {Kind::Elapsed, false}},
         {"\"Day\" d", {Kind::Date, false}},
-        {"\"hh:mm\" 0", {Kind::Number, false}}, // letters in quotes are text
+        {"\"hh:mm\" 0", {Kind::Number, false}},                     // letters in quotes are text
         {"[Red][<0]0.0;m/d/yyyy", {Kind::Number, false, false, 1}}, // the first section decides
     };
     for (const auto& [code, traits] : cases)
