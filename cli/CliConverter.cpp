@@ -439,7 +439,9 @@ RunOutcome convertInOrder(const CliOptions& options, excel::WorkbookOpener& open
         } catch (...) {
             report(path);
             const uint64_t written = writer.linesSince(saved);
-            if (writer.abandon(saved))
+            if (results.failed()) {
+                // Nothing reaches the output any more, a ROLLBACK neither: the run ends here.
+            } else if (writer.abandon(saved))
                 err << "sheetwright-cli: " << path << ": " << lineCount(written)
                     << " of it went out before the failure; its transaction ends in ROLLBACK\n";
             else if (!saved.mark && written > 0)

@@ -253,6 +253,16 @@ TEST_F(CliConvertTest, AnAreaOfAnotherShapeForAMadeTableIsReportedAndNothingOfIt
                          "INSERT INTO \"Table1\" VALUES ('O''Brien','é');\r\n");
 }
 
+TEST_F(CliConvertTest, AFullDiskStopsTheRunWithItsReason)
+{
+    std::ofstream full("/dev/full");
+    ASSERT_TRUE(full.is_open());
+    const ParseResult parsed = parse({"/w/first.xlsx", "/w/second.xlsx"});
+    ASSERT_TRUE(parsed.options);
+    EXPECT_EQ(convertWorkbooks(*parsed.options, opener, full, err, false), kExitFailure);
+    EXPECT_EQ(err.str(), "sheetwright-cli: /w/first.xlsx: cannot write to standard output: No space left on device\n");
+}
+
 TEST_F(CliConvertTest, AWorkbookFailingMidwayLeavesNoRowsOnStandardOutput)
 {
     MemoryWorkbook bad("bad.xlsx");
