@@ -225,6 +225,14 @@ const PieceSpelling kOraclePieces{" || ",
                                   },
                                   kOracleLiteralBytes};
 
+bool holdsControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code < 0x20 || code == 0x7f;
+    });
+}
+
 bool holdsNul(std::string_view text)
 {
     return text.find('\0') != std::string_view::npos;
@@ -356,10 +364,19 @@ void Dialect::appendLiteral(std::string& out, std::string_view text) const
             appendInPieces(out, text, kSqlitePieces);
         return;
     case DialectId::Sqlserver:
-        appendInPieces(out, text, kSqlserverPieces);
+        // The usual text, short and without what sqlcmd acts on, in one piece at once.
+        if (text.size() <= kSqlserverShortText && !holdsControlCharacter(text) &&
+            text.find("$(") == std::string_view::npos)
+            kSqlserverPieces.appendPiece(out, text, false);
+        else
+            appendInPieces(out, text, kSqlserverPieces);
         return;
     case DialectId::Oracle:
-        appendInPieces(out, text, kOraclePieces);
+        if (text.size() * 2 <= kOraclePieceBytes && !holdsControlCharacter(text) &&
+            text.find('&') == std::string_view::npos)
+            appendStringLiteral(out, text);
+        else
+            appendInPieces(out, text, kOraclePieces);
         return;
     default:
         appendStringLiteral(out, text);
