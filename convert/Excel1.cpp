@@ -436,10 +436,9 @@ private:
     mutable std::vector<LastTraits> m_lastTraits; // the reading thread's
 };
 
-// Gives the columns the options name (by header text, column name or the sheet's column letter)
-// the types the options give them; returns which columns were so typed.
-std::vector<bool> forceColumnTypes(const TableOptions& wanted, const LineSource& lines,
-                                   sql::TableLayout& table)
+// Gives the columns the options name (see sql::columnNamed) the types the options give them;
+// returns which columns were so typed.
+std::vector<bool> forceColumnTypes(const TableOptions& wanted, sql::TableLayout& table, sql::StatementWriter& writer)
 {
     std::vector<bool> forced(table.columns.size(), false);
     if (wanted.columnTypes.empty())
@@ -447,15 +446,11 @@ std::vector<bool> forceColumnTypes(const TableOptions& wanted, const LineSource&
     if (table.types.empty())
         table.types.resize(table.columns.size());
     for (const auto& [name, type] : wanted.columnTypes) {
-        const std::string_view asked = sql::trimBlanks(name);
-        for (size_t k = 0; k < table.columns.size(); ++k) {
-            const bool byHeader = k < table.headers.size() && sql::trimBlanks(table.headers[k]) == asked;
-            const bool byLetter = !lines.byColumns() && excel::columnName(table.source.firstColumn +
-                                                                          static_cast<int32_t>(k)) == asked;
-            if (byHeader || table.columns[k] == asked || byLetter) {
-                table.types[k] = type;
-                forced[k] = true;
-            }
+        if (const std::optional<size_t> k = sql::columnNamed(name, table, table.columns)) {
+            table.types[*k] = type;
+            forced[*k] = true;
+        } else {
+            writer.note(table.source.sheet, "no column \"" + name + "\" for --type");
         }
     }
     return forced;
@@ -517,7 +512,7 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
         for (const ColumnInference& column : columns)
             table.types.push_back(column.type(writer.dialect()));
     }
-    const std::vector<bool> forced = forceColumnTypes(wanted, lines, table);
+    const std::vector<bool> forced = forceColumnTypes(wanted, table, writer);
     writer.beginTable(table);
 
     const sql::ColumnType text;

@@ -176,6 +176,11 @@ std::vector<std::string> StatementWriter::takeNotes()
     return std::exchange(m_notes, {});
 }
 
+void StatementWriter::note(std::string_view sheet, std::string_view text)
+{
+    m_notes.push_back("sheet " + quoteForMessage(visibleText(sheet)) + ": " + std::string(text));
+}
+
 void StatementWriter::commit()
 {
     flushInsert();
@@ -291,24 +296,29 @@ std::vector<std::string> StatementWriter::givenColumns(const TableLayout& table)
     return given;
 }
 
-std::vector<size_t> StatementWriter::columnsNamed(const std::vector<std::string>& names,
-                                                  const TableLayout& table,
+std::optional<size_t> columnNamed(std::string_view name, const TableLayout& table,
+                                  const std::vector<std::string>& names)
+{
+    const std::string_view wanted = trimBlanks(name);
+    for (size_t k = 0; k < names.size(); ++k) {
+        const std::string_view header = k < table.headers.size() ? trimBlanks(table.headers[k]) : "";
+        if (wanted == names[k] || (!header.empty() && wanted == header))
+            return k;
+    }
+    // A column letter of the sheet, where each row of the table is a row of it.
+    for (size_t k = 0; k < names.size() && !table.source.byColumns; ++k) {
+        if (wanted == excel::columnName(table.source.firstColumn + static_cast<int32_t>(k)))
+            return k;
+    }
+    return std::nullopt;
+}
+
+std::vector<size_t> StatementWriter::columnsNamed(const std::vector<std::string>& names, const TableLayout& table,
                                                   const std::vector<std::string>& given) const
 {
     std::vector<size_t> found;
     for (const std::string& name : names) {
-        const std::string_view wanted = trimBlanks(name);
-        std::optional<size_t> column;
-        for (size_t k = 0; k < given.size() && !column; ++k) {
-            const std::string_view header = k < table.headers.size() ? trimBlanks(table.headers[k]) : "";
-            if (wanted == given[k] || (!header.empty() && wanted == header))
-                column = k;
-        }
-        // A column letter of the sheet, where each row of the table is a row of it.
-        for (size_t k = 0; k < given.size() && !column && !table.source.byColumns; ++k) {
-            if (wanted == excel::columnName(table.source.firstColumn + static_cast<int32_t>(k)))
-                column = k;
-        }
+        const std::optional<size_t> column = columnNamed(name, table, given);
         if (!column)
             return {};
         found.push_back(*column);

@@ -93,6 +93,12 @@ struct TableLayout {
 // The column names a table gets when its cells give none: fld1, fld2, ... fldN.
 [[nodiscard]] std::vector<std::string> numberedColumns(size_t count);
 
+// The column of `table` that `name` names: by its header text, its name in `names` or the
+// sheet's column letter (where each row of the table is a row of the sheet); nullopt for none.
+//   columnNamed("B", table, names) == 1 for a table whose area starts in column A
+[[nodiscard]] std::optional<size_t> columnNamed(std::string_view name, const TableLayout& table,
+                                                const std::vector<std::string>& names);
+
 class StatementWriter {
 public:
     StatementWriter(const StatementOptions& options, convert::ResultsSink& results);
@@ -124,6 +130,8 @@ public:
     // asked for (trimmed, cut, kept apart, a line break made a blank) and each typed column:
     //   sheet "Data": column "Unit\r\nprice" → "Unit price" NUMERIC
     [[nodiscard]] std::vector<std::string> takeNotes();
+    // Adds a note of the walk's own on a table of sheet `sheet`.
+    void note(std::string_view sheet, std::string_view text);
 
     // Ends the open transaction now (after the rows held back): where the results cannot take
     // lines back, each workbook is a transaction of its own, so that a failed one can be rolled
@@ -181,8 +189,7 @@ private:
     [[nodiscard]] std::vector<std::string> givenColumns(const TableLayout& table);
     // The CREATE TABLE statement, without its terminator; every column of the dialect's text type.
     [[nodiscard]] std::string FormatCreateTable(const Table& table) const;
-    // The columns of `table` that `names` name (by header text, column name or column letter);
-    // none unless every name is found.
+    // The columns of `table` that `names` name (see columnNamed); none unless every name is found.
     [[nodiscard]] std::vector<size_t> columnsNamed(const std::vector<std::string>& names,
                                                    const TableLayout& table,
                                                    const std::vector<std::string>& given) const;

@@ -327,6 +327,12 @@ TEST(TableOptionsTest, ColumnsNamedByTypeOptionsTakeThatTypeAndCellsThatDoNotFit
     active(book, o, results);
     EXPECT_THAT(results.lines, ElementsAre(testing::StartsWith("CREATE TABLE \"Table1\" (\"zip\" INTEGER,"),
                                            "INSERT INTO \"Table1\" VALUES (2134,5,'12')"));
+    // A name that names no column is noted.
+    o.tables.columnTypes = {{"nowhere", {sql::ColumnType::Kind::Integer}}};
+    VectorResults noted;
+    sql::StatementWriter writer(o.statements, noted);
+    ConvertActiveSheet(book, o, {writer});
+    EXPECT_THAT(writer.takeNotes(), testing::Contains("sheet \"S\": no column \"nowhere\" for --type"));
     o.tables.columnTypes = {{"note", {sql::ColumnType::Kind::Integer}}};
     try {
         active(book, o, results);
