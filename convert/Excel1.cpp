@@ -438,7 +438,8 @@ private:
 
 // Gives the columns the options name (see sql::columnNamed) the types the options give them;
 // returns which columns were so typed.
-std::vector<bool> forceColumnTypes(const TableOptions& wanted, sql::TableLayout& table, sql::StatementWriter& writer)
+std::vector<bool> forceColumnTypes(const TableOptions& wanted, sql::TableLayout& table,
+                                   sql::StatementWriter& writer)
 {
     std::vector<bool> forced(table.columns.size(), false);
     if (wanted.columnTypes.empty())

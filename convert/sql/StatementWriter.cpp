@@ -313,7 +313,8 @@ std::optional<size_t> columnNamed(std::string_view name, const TableLayout& tabl
     return std::nullopt;
 }
 
-std::vector<size_t> StatementWriter::columnsNamed(const std::vector<std::string>& names, const TableLayout& table,
+std::vector<size_t> StatementWriter::columnsNamed(const std::vector<std::string>& names,
+                                                  const TableLayout& table,
                                                   const std::vector<std::string>& given) const
 {
     std::vector<size_t> found;

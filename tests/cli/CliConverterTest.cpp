@@ -260,7 +260,8 @@ TEST_F(CliConvertTest, AFullDiskStopsTheRunWithItsReason)
     const ParseResult parsed = parse({"/w/first.xlsx", "/w/second.xlsx"});
     ASSERT_TRUE(parsed.options);
     EXPECT_EQ(convertWorkbooks(*parsed.options, opener, full, err, false), kExitFailure);
-    EXPECT_EQ(err.str(), "sheetwright-cli: /w/first.xlsx: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(err.str(),
+              "sheetwright-cli: /w/first.xlsx: cannot write to standard output: No space left on device\n");
 }
 
 TEST_F(CliConvertTest, AWorkbookFailingMidwayLeavesNoRowsOnStandardOutput)
