@@ -1,5 +1,7 @@
 #include "convert/ColumnTypes.h"
 
+#include "convert/sql/Names.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -89,10 +91,7 @@ std::optional<SpelledValue> spelledValue(std::string_view text)
 {
     using Type = sql::ColumnType::Kind;
     if (text.size() == 4 || text.size() == 5) {
-        std::string lower(text);
-        for (char& c : lower)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (lower == "true" || lower == "false")
+        if (const std::string lower = sql::asciiLower(text); lower == "true" || lower == "false")
             return SpelledValue{Type::Boolean};
     }
     if (isClock(text))
@@ -146,9 +145,7 @@ void typedSpelledValue(std::string_view text, sql::ColumnType::Kind kind, std::s
 std::optional<sql::ColumnType> columnTypeFromName(std::string_view name)
 {
     using Type = sql::ColumnType::Kind;
-    std::string lower(name);
-    for (char& c : lower)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string lower = sql::asciiLower(name);
     static const std::vector<std::pair<std::string_view, Type>> kNames = {
         {"text", Type::Text},          {"integer", Type::Integer}, {"int", Type::Integer},
         {"bigint", Type::BigInt},      {"float", Type::Float},     {"double", Type::Float},

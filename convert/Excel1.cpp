@@ -83,7 +83,7 @@ bool isEmpty(const excel::Cell& cell)
 bool isBlank(const excel::Cell& cell)
 {
     const auto* text = std::get_if<std::string>(&cell.value);
-    return text != nullptr && !text->empty() && text->find_first_not_of(" \t\r\n") == std::string::npos;
+    return text != nullptr && !text->empty() && sql::trimBlanks(*text).empty();
 }
 
 // What a row read fills in: every part of each cell, or value and format only (a reader may
@@ -386,22 +386,18 @@ public:
         return true;
     }
 
-    // Throws StatementError naming the cell when cell `k` of a line, which is not NULL, cannot be
-    // written in a column of `type` that the options gave it.
-    void checkFits(const TypedLine& line, size_t k, const sql::ColumnType& type,
-                   const sql::TableLayout& table, const sql::TableSource& at) const
+    // Throws StatementError naming the cell when cell `k` of line `line` of `table`, which is not
+    // NULL, cannot be written in a column of `type` that the options gave it.
+    void checkFits(const TypedLine& line, size_t k, const sql::ColumnType& type, const sql::TableLayout& table,
+                   int32_t lineOfTable) const
     {
         const excel::Cell& cell = line.cells[k];
         if (isNull(cell) || isEmpty(cell) || fitsType(cell, type.kind, m_dates, m_spelled))
             return;
-        const auto across = static_cast<int32_t>(k);
-        const std::string address =
-            at.byColumns ? excel::columnName(at.firstColumn) + std::to_string(at.firstRow + across)
-                         : excel::columnName(at.firstColumn + across) + std::to_string(at.firstRow);
         const std::string shown = cell.text.empty() ? textOf(cell, ValueMode::Raw, {}, m_dates) : cell.text;
-        throw sql::StatementError("sheet \"" + at.sheet + "\", cell " + address + ": \"" + shown +
-                                  "\" does not fit the type --type gives column \"" + table.columns[k] +
-                                  "\"");
+        throw sql::StatementError("sheet \"" + table.source.sheet + "\", cell " +
+                                  sql::cellAddress(table.source, lineOfTable, k) + ": \"" + shown +
+                                  "\" does not fit the type --type gives column \"" + table.columns[k] + "\"");
     }
 
 private:
@@ -520,24 +516,24 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
     LinesAhead<TypedLine> valueLines = linesWith(textFieldsOf(table.types, wanted, lines), nullptr);
     std::vector<std::string> values;
     std::vector<bool> nulls;
-    int32_t lineNumber = firstLine; // of the line at hand, for messages that name a cell
+    int32_t lineOfTable = 0; // of the line at hand, for messages that name a cell
     while (valueLines.next(line)) {
         if (wanted.skipEmptyRows && line.empty) {
             writer.skipRow();
             rowDone(progress);
-            ++lineNumber;
+            ++lineOfTable;
             continue;
         }
         values.resize(line.cells.size());
         nulls.resize(line.cells.size());
         for (size_t k = 0; k < line.cells.size(); ++k) {
             if (forced[k])
-                reader.checkFits(line, k, table.types[k], table, lines.sourceFrom(lineNumber));
+                reader.checkFits(line, k, table.types[k], table, lineOfTable);
             nulls[k] = !reader.value(line, k, table.types.empty() ? text : table.types[k], values[k]);
         }
         writer.addRow(values, &nulls);
         rowDone(progress);
-        ++lineNumber;
+        ++lineOfTable;
     }
 }
 

@@ -83,6 +83,13 @@ bool isAscii(std::string_view text)
                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// C0 controls and DEL: what line-reading clients strip, split lines at or act on.
+bool isControlCharacter(char c)
+{
+    const auto code = static_cast<unsigned char>(c);
+    return code < 0x20 || code == 0x7f;
+}
+
 // The length of the UTF-8 character that starts with `lead`; 1 for a byte that starts none.
 size_t characterBytes(unsigned char lead)
 {
@@ -177,8 +184,7 @@ const PieceSpelling kSqlserverPieces{
     " + ",
     0,
     [](char c) {
-        const auto code = static_cast<unsigned char>(c);
-        return code < 0x20 || code == 0x7f ? "CHAR(" + std::to_string(code) + ")" : std::string();
+        return isControlCharacter(c) ? "CHAR(" + std::to_string(static_cast<unsigned char>(c)) + ")" : std::string();
     },
     [](std::string_view text, size_t at) { return at > 0 && text[at] == '(' && text[at - 1] == '$'; },
     [](std::string& out, std::string_view piece, bool longText) {
@@ -207,9 +213,8 @@ constexpr size_t kOracleLiteralBytes = 4000;
 const PieceSpelling kOraclePieces{" || ",
                                   kOraclePieceBytes,
                                   [](char c) {
-                                      const auto code = static_cast<unsigned char>(c);
-                                      return code < 0x20 || code == 0x7f || c == '&'
-                                                 ? "CHR(" + std::to_string(code) + ")"
+                                      return isControlCharacter(c) || c == '&'
+                                                 ? "CHR(" + std::to_string(static_cast<unsigned char>(c)) + ")"
                                                  : std::string();
                                   },
                                   nullptr,
@@ -227,10 +232,7 @@ const PieceSpelling kOraclePieces{" || ",
 
 bool holdsControlCharacter(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto code = static_cast<unsigned char>(c);
-        return code < 0x20 || code == 0x7f;
-    });
+    return std::any_of(text.begin(), text.end(), isControlCharacter);
 }
 
 bool holdsNul(std::string_view text)

@@ -3,6 +3,8 @@
 #include "convert/excel/Range.h"
 
 #include <algorithm>
+#include <span>
+#include <array>
 #include <utility>
 
 namespace sw::sql {
@@ -45,48 +47,47 @@ std::string quoteForMessage(std::string_view name)
 
 } // namespace
 
+namespace {
+
+// The spellings of a choice of the command line and the settings, in the order of its enum.
+constexpr std::array<std::string_view, 3> kOnConflictNames = {"error", "ignore", "update"};
+constexpr std::array<std::string_view, 3> kCreateFormNames = {"plain", "if-not-exists", "drop-and-create"};
+
+template <class Choice> std::optional<Choice> choiceNamed(std::span<const std::string_view> names, std::string_view name)
+{
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end())
+        return std::nullopt;
+    return static_cast<Choice>(found - names.begin());
+}
+
+} // namespace
+
 std::string_view onConflictName(OnConflict choice)
 {
-    switch (choice) {
-    case OnConflict::Error:
-        return "error";
-    case OnConflict::Ignore:
-        return "ignore";
-    case OnConflict::Update:
-        return "update";
-    }
-    return "error";
+    return kOnConflictNames[static_cast<size_t>(choice)];
 }
 
 std::optional<OnConflict> onConflictFromName(std::string_view name)
 {
-    for (const OnConflict choice : {OnConflict::Error, OnConflict::Ignore, OnConflict::Update}) {
-        if (onConflictName(choice) == name)
-            return choice;
-    }
-    return std::nullopt;
+    return choiceNamed<OnConflict>(kOnConflictNames, name);
 }
 
 std::string_view createFormName(CreateForm form)
 {
-    switch (form) {
-    case CreateForm::Plain:
-        return "plain";
-    case CreateForm::IfNotExists:
-        return "if-not-exists";
-    case CreateForm::DropAndCreate:
-        return "drop-and-create";
-    }
-    return "plain";
+    return kCreateFormNames[static_cast<size_t>(form)];
 }
 
 std::optional<CreateForm> createFormFromName(std::string_view name)
 {
-    for (const CreateForm form : {CreateForm::Plain, CreateForm::IfNotExists, CreateForm::DropAndCreate}) {
-        if (createFormName(form) == name)
-            return form;
-    }
-    return std::nullopt;
+    return choiceNamed<CreateForm>(kCreateFormNames, name);
+}
+
+std::string cellAddress(const TableSource& source, int32_t line, size_t field)
+{
+    const auto across = static_cast<int32_t>(field);
+    return source.byColumns ? excel::columnName(source.firstColumn + line) + std::to_string(source.firstRow + across)
+                            : excel::columnName(source.firstColumn + across) + std::to_string(source.firstRow + line);
 }
 
 std::vector<std::string> numberedColumns(size_t count)
@@ -272,7 +273,7 @@ std::string StatementWriter::checkedTableName(const TableLayout& table)
     return m_tableNames.nameFor(wanted, kDefaultTableName);
 }
 
-std::vector<std::string> StatementWriter::givenColumns(const TableLayout& table)
+std::vector<std::string> StatementWriter::givenColumns(const TableLayout& table) const
 {
     NameRegistry names(m_dialect);
     const std::vector<std::string>& columns = table.columns;
@@ -281,17 +282,6 @@ std::vector<std::string> StatementWriter::givenColumns(const TableLayout& table)
         if (const auto problem = m_dialect.nameProblem(columns[k]))
             throw StatementError("the column name " + quoteForMessage(columns[k]) + " " + *problem);
         given[k] = names.nameFor(columns[k], "fld" + std::to_string(k + 1));
-        // What a column was called on the sheet, and what the script calls it, where that is
-        // not plain to see: a header text changed, or a type read from the cells.
-        const std::string& header = k < table.headers.size() ? table.headers[k] : columns[k];
-        const bool typed = !table.types.empty() && table.types[k].kind != ColumnType::Kind::Text;
-        if (typed || given[k] != trimBlanks(header)) {
-            m_notes.push_back("sheet " + quoteForMessage(visibleText(table.source.sheet)) + ": column " +
-                              quoteForMessage(visibleText(header)) + " \u2192 " + quoteForMessage(given[k]) +
-                              " " +
-                              (table.types.empty() ? std::string(m_dialect.textType())
-                                                   : m_dialect.typeName(table.types[k])));
-        }
     }
     return given;
 }
@@ -363,25 +353,32 @@ void StatementWriter::beginTable(const TableLayout& table)
         made.quotedColumns.resize(given.size());
         for (size_t k = 0; k < given.size(); ++k)
             m_dialect.appendName(made.quotedColumns[k], given[k]);
-        const std::string sheet = "sheet " + quoteForMessage(visibleText(table.source.sheet)) + ": ";
+        const std::string_view sheet = table.source.sheet;
         made.key = columnsNamed(m_options.primaryKey, table, given);
         if (!m_options.primaryKey.empty() && made.key.empty())
-            m_notes.push_back(sheet + "table " + quoteForMessage(name) +
-                              " has not every column of --primary-key: made without a key");
+            note(sheet, "table " + quoteForMessage(name) + " has not every column of --primary-key: made without a key");
         made.notNull.assign(given.size(), false);
         for (const std::string& column : m_options.notNull) {
             const std::vector<size_t> found = columnsNamed({column}, table, given);
             if (found.empty())
-                m_notes.push_back(sheet + "table " + quoteForMessage(name) + " has no column " +
-                                  quoteForMessage(column) + " for --not-null");
+                note(sheet, "table " + quoteForMessage(name) + " has no column " + quoteForMessage(column) +
+                                " for --not-null");
             for (const size_t k : found)
                 made.notNull[k] = true;
         }
         for (const size_t k : made.key)
             made.notNull[k] = true;
         if (m_dialect.trimsNames() && name != trimBlanks(table.name))
-            m_notes.push_back(sheet + "table " + quoteForMessage(visibleText(table.name)) + " \u2192 " +
-                              quoteForMessage(name));
+            note(sheet, "table " + quoteForMessage(visibleText(table.name)) + " \u2192 " + quoteForMessage(name));
+        // What a column was called on the sheet and what the script calls it, where that is not
+        // plain to see: a header text changed, or a type read from the cells.
+        for (size_t k = 0; k < given.size(); ++k) {
+            const std::string& header = k < table.headers.size() ? table.headers[k] : table.columns[k];
+            const bool typed = !table.types.empty() && table.types[k].kind != ColumnType::Kind::Text;
+            if (typed || given[k] != trimBlanks(header))
+                note(sheet, "column " + quoteForMessage(visibleText(header)) + " \u2192 " + quoteForMessage(given[k]) +
+                                " " + declaredType(made, k));
+        }
         shapeInsert(made);
         known = m_tables.emplace(name, std::move(made)).first;
         if (creating)
@@ -397,26 +394,26 @@ void StatementWriter::beginTable(const TableLayout& table)
         m_rowLimit = std::min(m_rowLimit, dialectLimit);
 }
 
+std::string StatementWriter::declaredType(const Table& table, size_t column) const
+{
+    if (!table.types.empty() && table.types[column].kind != ColumnType::Kind::Text)
+        return m_dialect.typeName(table.types[column]);
+    const bool inKey = std::find(table.key.begin(), table.key.end(), column) != table.key.end();
+    return std::string(inKey ? m_dialect.keyTextType() : m_dialect.textType());
+}
+
 std::string StatementWriter::FormatCreateTable(const Table& table) const
 {
     std::string create = "CREATE TABLE " + table.quotedName + " (";
-    const bool keyed = !table.key.empty();
     for (size_t k = 0; k < table.quotedColumns.size(); ++k) {
         create += table.quotedColumns[k];
         create += ' ';
-        const bool text = table.types.empty() || table.types[k].kind == ColumnType::Kind::Text;
-        const bool inKey = keyed && std::find(table.key.begin(), table.key.end(), k) != table.key.end();
-        if (text && inKey)
-            create += m_dialect.keyTextType();
-        else if (text)
-            create += m_dialect.textType();
-        else
-            create += m_dialect.typeName(table.types[k]);
+        create += declaredType(table, k);
         if (table.notNull[k])
             create += " NOT NULL";
         create += ',';
     }
-    if (keyed) {
+    if (!table.key.empty()) {
         create += "PRIMARY KEY (";
         for (const size_t k : table.key)
             create += table.quotedColumns[k] + ',';
@@ -475,7 +472,8 @@ void StatementWriter::shapeInsert(Table& table) const
         for (const std::string& column : table.quotedColumns)
             tail += "s." + column + ',';
         tail.back() = ')';
-        table.insertTail = tail;
+        // A MERGE ends in ";" in every case ("MERGE (Transact-SQL)").
+        table.insertTail = m_options.semicolon ? tail : tail + ';';
         return;
     }
     const bool insertAll = m_dialect.multiRowForm() == MultiRowForm::InsertAll;
@@ -611,15 +609,9 @@ void StatementWriter::checkValues(const std::vector<std::string>& values,
     for (size_t k = 0; k < values.size(); ++k) {
         if ((nulls && (*nulls)[k]) || kindOf(k) != ColumnType::Kind::Text)
             continue;
-        if (const auto problem = m_dialect.valueProblem(values[k])) {
-            const int32_t across = static_cast<int32_t>(k);
-            const std::string cell =
-                m_source.byColumns
-                    ? excel::columnName(m_source.firstColumn + m_rowOfTable) + std::to_string(m_source.firstRow + across)
-                    : excel::columnName(m_source.firstColumn + across) + std::to_string(m_source.firstRow + m_rowOfTable);
-            throw StatementError("sheet " + quoteForMessage(m_source.sheet) + ", cell " + cell +
-                                 ": the cell " + *problem);
-        }
+        if (const auto problem = m_dialect.valueProblem(values[k]))
+            throw StatementError("sheet " + quoteForMessage(m_source.sheet) + ", cell " +
+                                 cellAddress(m_source, m_rowOfTable, k) + ": the cell " + *problem);
     }
 }
 
@@ -670,8 +662,7 @@ void StatementWriter::flushInsert()
         m_line.swap(m_pending);
     }
     m_pending += m_current->insertTail;
-    // A MERGE ends in ";" in every case ("MERGE (Transact-SQL)").
-    if (m_options.semicolon || m_current->insertHead.starts_with("MERGE"))
+    if (m_options.semicolon)
         m_pending += ';';
     writeLine(m_pending);
     m_pending.clear();

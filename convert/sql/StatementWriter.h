@@ -90,6 +90,10 @@ struct TableLayout {
     std::vector<std::string> headers;
 };
 
+// The cell of the sheet that holds field `field` of line `line` of a table from `source`.
+//   cellAddress({"S", 4, 2, false}, 1, 2) == "D5"
+[[nodiscard]] std::string cellAddress(const TableSource& source, int32_t line, size_t field);
+
 // The column names a table gets when its cells give none: fld1, fld2, ... fldN.
 [[nodiscard]] std::vector<std::string> numberedColumns(size_t count);
 
@@ -162,9 +166,9 @@ private:
         std::vector<std::string> quotedColumns;
         std::vector<size_t> key; // the primary key's columns
         std::vector<bool> notNull;
-        // An INSERT is insertHead, the rows (each one its rowHead and its values) joined by
-        // rowSeparator, then insertTail. Oracle's INSERT ALL gives each row " INTO t VALUES "
-        // instead; a MERGE takes its rows as a table of values.
+        // An INSERT is insertHead, the rows joined by rowSeparator, then insertTail (for a
+        // MERGE, with its ";"). Oracle's INSERT ALL gives each row its insertHead
+        // (" INTO t VALUES ") instead; a MERGE takes its rows as a table of values.
         std::string insertHead;
         std::string rowSeparator = ",";
         std::string insertTail;
@@ -185,9 +189,12 @@ private:
     void writeConditional(const std::string& statement);
     void commitIfOpen();
     [[nodiscard]] std::string checkedTableName(const TableLayout& table);
-    // The names the table's columns get; notes those not named as asked, and typed ones.
-    [[nodiscard]] std::vector<std::string> givenColumns(const TableLayout& table);
-    // The CREATE TABLE statement, without its terminator; every column of the dialect's text type.
+    // The names the table's columns get.
+    [[nodiscard]] std::vector<std::string> givenColumns(const TableLayout& table) const;
+    // The type column `column` of `table` is declared with.
+    [[nodiscard]] std::string declaredType(const Table& table, size_t column) const;
+    // The CREATE TABLE statement, without its terminator: the columns' types and NOT NULL, the
+    // primary key, the dialect's table options.
     [[nodiscard]] std::string FormatCreateTable(const Table& table) const;
     // The columns of `table` that `names` name (see columnNamed); none unless every name is found.
     [[nodiscard]] std::vector<size_t> columnsNamed(const std::vector<std::string>& names,

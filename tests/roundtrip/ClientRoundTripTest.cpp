@@ -1,39 +1,23 @@
 // Scripts loaded through the databases' own command-line clients (the sqlite3 shell, psql and the
 // mariadb client), which read a script line by line and act on some of what they read: cell
 // texts and header names that such a client would change or run must come back byte for byte.
+#include "Engines.h"
 #include "RoundTripSupport.h"
 #include "XlsxPackageWriter.h"
 #include "convert/sql/Names.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <sstream>
 
 namespace sw::roundtrip {
 namespace {
 
-enum class Client { Sqlite3, Psql, Mariadb };
-
-std::string clientName(Client client)
+// The client that reads a script of `engine` line by line.
+std::string clientOf(Engine engine)
 {
-    switch (client) {
-    case Client::Sqlite3:
-        return "sqlite3";
-    case Client::Psql:
-        return "psql";
-    case Client::Mariadb:
-        return "mariadb";
-    }
-    return "";
-}
-
-std::string dialectOf(Client client)
-{
-    return client == Client::Sqlite3 ? "sqlite" : client == Client::Psql ? "postgresql" : "mysql";
+    return engine == Engine::Sqlite ? "sqlite3" : engine == Engine::Postgresql ? "psql" : "mariadb";
 }
 
 // A text in single quotes for the shell.
@@ -43,19 +27,6 @@ std::string shellQuoted(const std::string& text)
     for (const char c : text)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
-}
-
-// The settings of a "key=value key=value" connection line.
-std::map<std::string, std::string> settingsOf(const std::string& connection)
-{
-    std::map<std::string, std::string> settings;
-    std::istringstream words(connection);
-    for (std::string word; words >> word;) {
-        const size_t equals = word.find('=');
-        if (equals != std::string::npos)
-            settings[word.substr(0, equals)] = word.substr(equals + 1);
-    }
-    return settings;
 }
 
 // The texts a client reading lines could act on, as cells. (No NUL: a workbook's _x0000_ is read
@@ -95,15 +66,15 @@ struct Shape {
     std::vector<std::string> arguments;
 };
 
-class ClientRoundTripTest : public testing::TestWithParam<std::tuple<Client, Shape>> {};
+class ClientRoundTripTest : public testing::TestWithParam<std::tuple<Engine, Shape>> {};
 
 TEST_P(ClientRoundTripTest, TextsAndNamesComeBackThroughTheClient)
 {
-    const auto& [client, shape] = GetParam();
-    const std::string schema = "sw_client_" + shape.name + "_" + std::to_string(getpid());
-    const char* connection = std::getenv(client == Client::Psql ? kPostgresVariable : kMariadbVariable);
-    if (client != Client::Sqlite3 && (!connection || !*connection))
-        GTEST_SKIP() << "no " << clientName(client) << " server: tools/test.sh starts one for the tests";
+    const auto& [engine, shape] = GetParam();
+    const std::string schema = schemaName("client_" + shape.name);
+    const char* connection = std::getenv(engine == Engine::Postgresql ? kPostgresVariable : kMariadbVariable);
+    if (engine != Engine::Sqlite && (!connection || !*connection))
+        GTEST_SKIP() << noServer(engine);
 
     const WorkDir dir;
     const std::vector<std::string> texts = hostileTexts();
@@ -127,7 +98,7 @@ TEST_P(ClientRoundTripTest, TextsAndNamesComeBackThroughTheClient)
     std::mt19937_64 random(seed());
     writeXlsx(book, model, random);
 
-    std::vector<std::string> arguments = {"--dialect", dialectOf(client), "--header", "-s", "active"};
+    std::vector<std::string> arguments = {"--dialect", dialectOf(engine), "--header", "-s", "active"};
     arguments.insert(arguments.end(), shape.arguments.begin(), shape.arguments.end());
     const std::string sql = convert({book}, arguments);
     keepSql(dir, sql);
@@ -138,21 +109,21 @@ TEST_P(ClientRoundTripTest, TextsAndNamesComeBackThroughTheClient)
     std::unique_ptr<PostgresDatabase> postgres;
     std::unique_ptr<MariadbDatabase> mariadb;
     std::string command;
-    switch (client) {
-    case Client::Sqlite3: {
+    switch (engine) {
+    case Engine::Sqlite: {
         const std::string file = (dir.path() / "loaded.db").string();
         command = "sqlite3 -bail " + shellQuoted(file) + " < " + shellQuoted(script);
         break;
     }
-    case Client::Psql:
+    case Engine::Postgresql:
         postgres = std::make_unique<PostgresDatabase>(connection, schema);
         command = "PGOPTIONS=" + shellQuoted("-c search_path=" + schema + " -c client_min_messages=warning") +
                   " psql -X -q -v ON_ERROR_STOP=1 -d " + shellQuoted(connection) + " -f " +
                   shellQuoted(script);
         break;
-    case Client::Mariadb: {
+    case Engine::Mariadb: {
         mariadb = std::make_unique<MariadbDatabase>(connection, schema);
-        auto settings = settingsOf(connection);
+        auto settings = mariadbSettings(connection);
         command = "mariadb --no-defaults --socket=" + shellQuoted(settings["socket"]) + " -u " +
                   shellQuoted(settings["user"]) + " " + shellQuoted(schema) + " < " + shellQuoted(script);
         break;
@@ -164,12 +135,12 @@ TEST_P(ClientRoundTripTest, TextsAndNamesComeBackThroughTheClient)
         const int status = std::system((command + " > " + shellQuoted(log) + " 2>&1").c_str());
         std::ifstream logged(log);
         const std::string said((std::istreambuf_iterator<char>(logged)), std::istreambuf_iterator<char>());
-        ASSERT_EQ(status, 0) << clientName(client) << " failed: " << said;
+        ASSERT_EQ(status, 0) << clientOf(engine) << " failed: " << said;
         EXPECT_EQ(said, "") << "pwned would show that a text ran as a command";
     }
     try {
         Tables got;
-        if (client == Client::Sqlite3) {
+        if (engine == Engine::Sqlite) {
             sqlite = std::make_unique<SqliteDatabase>((dir.path() / "loaded.db").string());
             got = sqlite->tables();
         } else if (postgres) {
@@ -179,7 +150,7 @@ TEST_P(ClientRoundTripTest, TextsAndNamesComeBackThroughTheClient)
         }
         expectSameTables({{"Table1", expected}}, got);
     } catch (const DatabaseError& error) {
-        FAIL() << clientName(client) << ": " << error.what();
+        FAIL() << clientOf(engine) << ": " << error.what();
     }
 }
 
@@ -189,10 +160,10 @@ const Shape kShapes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientRoundTripTest,
-                         testing::Combine(testing::Values(Client::Sqlite3, Client::Psql, Client::Mariadb),
+                         testing::Combine(testing::Values(Engine::Sqlite, Engine::Postgresql, Engine::Mariadb),
                                           testing::ValuesIn(kShapes)),
-                         [](const testing::TestParamInfo<std::tuple<Client, Shape>>& info) {
-                             return clientName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         [](const testing::TestParamInfo<std::tuple<Engine, Shape>>& info) {
+                             return clientOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
 } // namespace

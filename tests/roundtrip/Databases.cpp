@@ -302,8 +302,7 @@ Tables PostgresDatabase::tables(const std::optional<std::string>& nullAs)
     return tables;
 }
 
-MariadbDatabase::MariadbDatabase(const std::string& connection, const std::string& database)
-    : m_database(database)
+std::map<std::string, std::string> mariadbSettings(const std::string& connection)
 {
     std::map<std::string, std::string> settings;
     for (size_t at = 0; at < connection.size();) {
@@ -318,6 +317,13 @@ MariadbDatabase::MariadbDatabase(const std::string& connection, const std::strin
             throw DatabaseError("cannot read \"" + setting + "\" in the MariaDB connection \"" + connection + '"');
         settings[key] = setting.substr(equals + 1);
     }
+    return settings;
+}
+
+MariadbDatabase::MariadbDatabase(const std::string& connection, const std::string& database)
+    : m_database(database)
+{
+    const std::map<std::string, std::string> settings = mariadbSettings(connection);
     if (!settings.contains("socket"))
         throw DatabaseError("the MariaDB connection \"" + connection + "\" names no socket");
 

@@ -76,6 +76,11 @@ private:
     std::vector<std::string> m_notices;
 };
 
+// The settings of a MariaDB connection line such as "socket=/tmp/x/mysqld.sock dbname=sheetwright
+// user=root" (keys socket, dbname, user, password; the form tools/mariadb-test-cluster.sh
+// prints); throws DatabaseError for another key or a word without "=".
+[[nodiscard]] std::map<std::string, std::string> mariadbSettings(const std::string& connection);
+
 // A connection to a MariaDB server that works in a database of its own, dropped at the end, so
 // runs that share a server do not see each other's tables.
 class MariadbDatabase {

@@ -2,12 +2,12 @@
 // read back byte for byte: random texts in the values, and table names made of what can end a
 // name early (quotes, brackets, backslash, line breaks, tabs, control characters, right-to-left
 // text and, where the database takes it, emoji).
+#include "Engines.h"
 #include "RoundTripSupport.h"
 #include "XlsxPackageWriter.h"
 #include "convert/sql/Names.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -18,21 +18,6 @@
 
 namespace sw::roundtrip {
 namespace {
-
-enum class Engine { Sqlite, Postgresql, Mariadb };
-
-std::string dialectOf(Engine engine)
-{
-    switch (engine) {
-    case Engine::Sqlite:
-        return "sqlite";
-    case Engine::Postgresql:
-        return "postgresql";
-    case Engine::Mariadb:
-        return "mysql";
-    }
-    return "";
-}
 
 // A database of any engine, loaded and read back the same way.
 class Loaded {
@@ -81,11 +66,6 @@ std::unique_ptr<Loaded> open(Engine engine, const std::string& schema)
     return nullptr;
 }
 
-std::string schemaName(const std::string& test)
-{
-    return "sw_" + test + "_" + std::to_string(getpid());
-}
-
 // The --table text: everything that could end a quoted name early, and text that runs right to
 // left. MySQL and MariaDB take no character past U+FFFF in a name, the others get an emoji too.
 std::string tablePrefix(Engine engine)
@@ -102,22 +82,6 @@ std::string tableName(Engine engine, const std::string& full)
 {
     const std::string name = trimmed(sql::foldLineBreaks(trimmed(full)));
     return engine == Engine::Postgresql ? trimmed(clipUtf8(name, 63)) : name;
-}
-
-std::string engineName(Engine engine)
-{
-    return engine == Engine::Mariadb ? "mariadb" : dialectOf(engine);
-}
-
-// Why a test of `engine` is skipped.
-std::string noServer(Engine engine)
-{
-    return "no " + engineName(engine) + " server: tools/test.sh starts one for the tests";
-}
-
-void PrintTo(Engine engine, std::ostream* out)
-{
-    *out << engineName(engine);
 }
 
 // How the statements are shaped, and how many times the script is loaded.
@@ -325,6 +289,14 @@ const std::string kTypedStyles =
     "<xf numFmtId=\"166\" applyNumberFormat=\"1\"/><xf numFmtId=\"49\" applyNumberFormat=\"1\"/>"
     "<xf numFmtId=\"167\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
 
+// A worksheet part holding `rows` (<row> elements).
+std::string worksheetXml(const std::string& rows)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+           rows + "</sheetData></worksheet>";
+}
+
 // How a column's values are compared: as texts, as doubles, as times whose fraction of a
 // second may come back with trailing zeros, as booleans that may come back as t and f.
 enum class Compare { Text, Double, Clock, Boolean };
@@ -406,23 +378,20 @@ TEST_P(TypedRoundTripTest, EveryValueComesBackAsTheCellHoldsIt)
     if (!db)
         GTEST_SKIP() << noServer(engine);
     const std::vector<TypedColumn> columns = typedColumns();
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    std::string rows;
     for (size_t r = 0; r <= columns.front().cells.size(); ++r) {
-        xml += "<row r=\"" + std::to_string(r + 1) + "\">";
+        rows += "<row r=\"" + std::to_string(r + 1) + "\">";
         for (size_t c = 0; c < columns.size(); ++c) {
             const std::string ref = columnLetters(c + 1) + std::to_string(r + 1);
             const std::string cell = r == 0 ? text(columns[c].header).xml : columns[c].cells[r - 1].xml;
             if (!cell.empty())
-                xml += "<c r=\"" + ref + "\"" + cell;
+                rows += "<c r=\"" + ref + "\"" + cell;
         }
-        xml += "</row>";
+        rows += "</row>";
     }
-    xml += "</sheetData></worksheet>";
     const WorkDir dir;
     const std::string path = (dir.path() / "typed.xlsx").string();
-    writeXlsx(path, {{"Typed", xml}}, {kTypedStyles, false});
+    writeXlsx(path, {{"Typed", worksheetXml(rows)}}, {kTypedStyles, false});
 
     const std::string sql = convert({path}, {"--dialect", dialectOf(engine), "--scope", "active", "--header",
                                              "--types", "infer", "--null", "N/A", "--rows-per-insert", "2"});
@@ -464,19 +433,15 @@ TEST_P(TypedRoundTripTest, ALaterRunOfTheSameShapeFitsTheTableTheFirstMade)
     const WorkDir dir;
     const auto month = [&](const std::string& name,
                            const std::vector<std::pair<std::string, std::string>>& rows) {
-        std::string xml =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>price</t></is></c>"
-            "<c r=\"B1\" t=\"inlineStr\"><is><t>at</t></is></c></row>";
+        std::string xml = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>price</t></is></c>"
+                          "<c r=\"B1\" t=\"inlineStr\"><is><t>at</t></is></c></row>";
         for (size_t r = 0; r < rows.size(); ++r) {
             const std::string n = std::to_string(r + 2);
             xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" s=\"6\"><v>" + rows[r].first +
                    "</v></c><c r=\"B" + n + "\" s=\"3\"><v>" + rows[r].second + "</v></c></row>";
         }
-        xml += "</sheetData></worksheet>";
         const std::string path = (dir.path() / (name + ".xlsx")).string();
-        writeXlsx(path, {{"Prices", xml}}, {kTypedStyles, false});
+        writeXlsx(path, {{"Prices", worksheetXml(xml)}}, {kTypedStyles, false});
         return path;
     };
     // 12:00:00.5 and 23:59:59.6, shown h:mm:ss.
@@ -630,11 +595,8 @@ TEST(TypedRoundTripTest1904, DaysCountFrom1904)
 {
     const WorkDir dir;
     const std::string path = (dir.path() / "mac.xlsx").string();
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-        "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c></row>"
-        "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>43860</v></c></row></sheetData></worksheet>";
+    const std::string xml = worksheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c></row>"
+                                         "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>43860</v></c></row>");
     writeXlsx(path, {{"Mac", xml}}, {kTypedStyles, true});
     const std::string sql = convert({path}, {"--dialect", "sqlite", "--scope", "active", "--types", "infer"});
     SqliteDatabase db;
