@@ -388,16 +388,16 @@ public:
 
     // Throws StatementError naming the cell when cell `k` of line `line` of `table`, which is not
     // NULL, cannot be written in a column of `type` that the options gave it.
-    void checkFits(const TypedLine& line, size_t k, const sql::ColumnType& type, const sql::TableLayout& table,
-                   int32_t lineOfTable) const
+    void checkFits(const TypedLine& line, size_t k, const sql::ColumnType& type,
+                   const sql::TableLayout& table, int32_t lineOfTable) const
     {
         const excel::Cell& cell = line.cells[k];
         if (isNull(cell) || isEmpty(cell) || fitsType(cell, type.kind, m_dates, m_spelled))
             return;
         const std::string shown = cell.text.empty() ? textOf(cell, ValueMode::Raw, {}, m_dates) : cell.text;
-        throw sql::StatementError("sheet \"" + table.source.sheet + "\", cell " +
-                                  sql::cellAddress(table.source, lineOfTable, k) + ": \"" + shown +
-                                  "\" does not fit the type --type gives column \"" + table.columns[k] + "\"");
+        throw sql::StatementError(
+            "sheet \"" + table.source.sheet + "\", cell " + sql::cellAddress(table.source, lineOfTable, k) +
+            ": \"" + shown + "\" does not fit the type --type gives column \"" + table.columns[k] + "\"");
     }
 
 private:

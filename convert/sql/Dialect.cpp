@@ -184,7 +184,8 @@ const PieceSpelling kSqlserverPieces{
     " + ",
     0,
     [](char c) {
-        return isControlCharacter(c) ? "CHAR(" + std::to_string(static_cast<unsigned char>(c)) + ")" : std::string();
+        return isControlCharacter(c) ? "CHAR(" + std::to_string(static_cast<unsigned char>(c)) + ")"
+                                     : std::string();
     },
     [](std::string_view text, size_t at) { return at > 0 && text[at] == '(' && text[at - 1] == '$'; },
     [](std::string& out, std::string_view piece, bool longText) {
@@ -214,7 +215,8 @@ const PieceSpelling kOraclePieces{" || ",
                                   kOraclePieceBytes,
                                   [](char c) {
                                       return isControlCharacter(c) || c == '&'
-                                                 ? "CHR(" + std::to_string(static_cast<unsigned char>(c)) + ")"
+                                                 ? "CHR(" + std::to_string(static_cast<unsigned char>(c)) +
+                                                       ")"
                                                  : std::string();
                                   },
                                   nullptr,

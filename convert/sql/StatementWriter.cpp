@@ -3,8 +3,8 @@
 #include "convert/excel/Range.h"
 
 #include <algorithm>
-#include <span>
 #include <array>
+#include <span>
 #include <utility>
 
 namespace sw::sql {
@@ -53,7 +53,8 @@ namespace {
 constexpr std::array<std::string_view, 3> kOnConflictNames = {"error", "ignore", "update"};
 constexpr std::array<std::string_view, 3> kCreateFormNames = {"plain", "if-not-exists", "drop-and-create"};
 
-template <class Choice> std::optional<Choice> choiceNamed(std::span<const std::string_view> names, std::string_view name)
+template <class Choice>
+std::optional<Choice> choiceNamed(std::span<const std::string_view> names, std::string_view name)
 {
     const auto found = std::find(names.begin(), names.end(), name);
     if (found == names.end())
@@ -86,8 +87,9 @@ std::optional<CreateForm> createFormFromName(std::string_view name)
 std::string cellAddress(const TableSource& source, int32_t line, size_t field)
 {
     const auto across = static_cast<int32_t>(field);
-    return source.byColumns ? excel::columnName(source.firstColumn + line) + std::to_string(source.firstRow + across)
-                            : excel::columnName(source.firstColumn + across) + std::to_string(source.firstRow + line);
+    return source.byColumns
+               ? excel::columnName(source.firstColumn + line) + std::to_string(source.firstRow + across)
+               : excel::columnName(source.firstColumn + across) + std::to_string(source.firstRow + line);
 }
 
 std::vector<std::string> numberedColumns(size_t count)
@@ -356,7 +358,8 @@ void StatementWriter::beginTable(const TableLayout& table)
         const std::string_view sheet = table.source.sheet;
         made.key = columnsNamed(m_options.primaryKey, table, given);
         if (!m_options.primaryKey.empty() && made.key.empty())
-            note(sheet, "table " + quoteForMessage(name) + " has not every column of --primary-key: made without a key");
+            note(sheet, "table " + quoteForMessage(name) +
+                            " has not every column of --primary-key: made without a key");
         made.notNull.assign(given.size(), false);
         for (const std::string& column : m_options.notNull) {
             const std::vector<size_t> found = columnsNamed({column}, table, given);
@@ -369,15 +372,16 @@ void StatementWriter::beginTable(const TableLayout& table)
         for (const size_t k : made.key)
             made.notNull[k] = true;
         if (m_dialect.trimsNames() && name != trimBlanks(table.name))
-            note(sheet, "table " + quoteForMessage(visibleText(table.name)) + " \u2192 " + quoteForMessage(name));
+            note(sheet,
+                 "table " + quoteForMessage(visibleText(table.name)) + " \u2192 " + quoteForMessage(name));
         // What a column was called on the sheet and what the script calls it, where that is not
         // plain to see: a header text changed, or a type read from the cells.
         for (size_t k = 0; k < given.size(); ++k) {
             const std::string& header = k < table.headers.size() ? table.headers[k] : table.columns[k];
             const bool typed = !table.types.empty() && table.types[k].kind != ColumnType::Kind::Text;
             if (typed || given[k] != trimBlanks(header))
-                note(sheet, "column " + quoteForMessage(visibleText(header)) + " \u2192 " + quoteForMessage(given[k]) +
-                                " " + declaredType(made, k));
+                note(sheet, "column " + quoteForMessage(visibleText(header)) + " \u2192 " +
+                                quoteForMessage(given[k]) + " " + declaredType(made, k));
         }
         shapeInsert(made);
         known = m_tables.emplace(name, std::move(made)).first;

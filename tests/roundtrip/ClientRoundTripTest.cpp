@@ -160,7 +160,8 @@ const Shape kShapes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientRoundTripTest,
-                         testing::Combine(testing::Values(Engine::Sqlite, Engine::Postgresql, Engine::Mariadb),
+                         testing::Combine(testing::Values(Engine::Sqlite, Engine::Postgresql,
+                                                          Engine::Mariadb),
                                           testing::ValuesIn(kShapes)),
                          [](const testing::TestParamInfo<std::tuple<Engine, Shape>>& info) {
                              return clientOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
