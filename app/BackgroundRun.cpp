@@ -1,18 +1,18 @@
 #include "app/BackgroundRun.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QLocale>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QVBoxLayout>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -38,8 +38,8 @@ private:
 
 // The lines the run makes, held back to back until the window's thread takes them. When the
 // window's thread falls behind (storing lines costs it time too), the run asks it to take them
-// and waits when a line would take the buffer past kMaxBytes, so a fast run keeps no second copy of its lines here. Two
-// buffers take turns, each keeping its capacity.
+// and waits when a line would take the buffer past kMaxBytes, so a fast run keeps no second copy of its lines
+// here. Two buffers take turns, each keeping its capacity.
 class LineBuffer final : public convert::ResultsSink {
 public:
     static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
@@ -158,7 +158,8 @@ private:
 class ProgressDialog final : public QDialog {
 public:
     ProgressDialog(QWidget* window, int total, std::function<void()> cancel)
-        : QDialog(window), m_label(new QLabel(this)), m_bar(new QProgressBar(this)), m_cancel(std::move(cancel))
+        : QDialog(window), m_label(new QLabel(this)), m_bar(new QProgressBar(this)),
+          m_cancel(std::move(cancel))
     {
         setObjectName("progress");
         setWindowTitle("Converting");
@@ -256,7 +257,7 @@ QString BackgroundRun::progressText(int32_t number, int32_t total, const std::st
 }
 
 handlers::RunOutcome BackgroundRun::start(std::vector<std::string> paths,
-                                         const convert::ConversionOptions& options)
+                                          const convert::ConversionOptions& options)
 {
     m_cancel = false;
     const int32_t total = static_cast<int32_t>(paths.size());
@@ -269,7 +270,10 @@ handlers::RunOutcome BackgroundRun::start(std::vector<std::string> paths,
     std::function<void()> showLines;
     // A run waiting for room asks the window's thread to take the lines now rather than at
     // the next tick; the request goes with the dialog, which outlives the run.
-    LineBuffer lines([&] { QMetaObject::invokeMethod(&dialog, [&] { showLines(); }, Qt::QueuedConnection); });
+    LineBuffer lines([&] {
+        QMetaObject::invokeMethod(
+            &dialog, [&] { showLines(); }, Qt::QueuedConnection);
+    });
     showLines = [&] {
         lines.drainInto(m_services.results);
         if (m_services.publish)
@@ -291,7 +295,8 @@ handlers::RunOutcome BackgroundRun::start(std::vector<std::string> paths,
             dialog.setProgress(progress.text(), std::max(progress.workbook().first - 1, 0));
         // Not over a box or the block picker that waits for the user.
         const QWidget* modal = QApplication::activeModalWidget();
-        if (!dialog.isVisible() && clock.elapsed() >= kShowAfterMs && !finished && (modal == nullptr || modal == &dialog))
+        if (!dialog.isVisible() && clock.elapsed() >= kShowAfterMs && !finished &&
+            (modal == nullptr || modal == &dialog))
             dialog.show();
     });
     ticks.start();

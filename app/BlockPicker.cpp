@@ -25,7 +25,8 @@ namespace {
 // range leave room to pick beyond it.
 class SheetGridModel final : public QAbstractTableModel {
 public:
-    explicit SheetGridModel(excel::Worksheet& sheet, QObject* parent) : QAbstractTableModel(parent), m_sheet(sheet)
+    explicit SheetGridModel(excel::Worksheet& sheet, QObject* parent)
+        : QAbstractTableModel(parent), m_sheet(sheet)
     {
         try {
             const excel::Range used = sheet.UsedRange();
@@ -37,7 +38,10 @@ public:
         }
     }
 
-    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : m_rows;
+    }
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : m_columns;
@@ -75,7 +79,8 @@ QString cellAddress(int row, int column)
 } // namespace
 
 BlockPickerDialog::BlockPickerDialog(excel::Workbook& workbook, const QString& prompt, QWidget* parent)
-    : QDialog(parent), m_tabs(new QTabWidget(this)), m_reference(new QLineEdit(this)), m_problem(new QLabel(this))
+    : QDialog(parent), m_tabs(new QTabWidget(this)), m_reference(new QLineEdit(this)),
+      m_problem(new QLabel(this))
 {
     setWindowTitle(QString::fromStdString(workbook.name()));
     m_reference->setObjectName("reference");
@@ -95,7 +100,8 @@ BlockPickerDialog::BlockPickerDialog(excel::Workbook& workbook, const QString& p
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-        connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &BlockPickerDialog::showSelection);
+        connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &BlockPickerDialog::showSelection);
         if (sheet == active)
             m_activeTab = static_cast<int>(m_grids.size());
         m_grids.append(grid);
@@ -239,7 +245,8 @@ void BlockPickerDialog::selectBlock(int tab, int firstRow, int firstColumn, int 
     m_tabs->setCurrentIndex(tab);
     QTableView* grid = m_grids.at(tab);
     const QAbstractItemModel* model = grid->model();
-    const QItemSelection block(model->index(firstRow - 1, firstColumn - 1), model->index(lastRow - 1, lastColumn - 1));
+    const QItemSelection block(model->index(firstRow - 1, firstColumn - 1),
+                               model->index(lastRow - 1, lastColumn - 1));
     grid->selectionModel()->select(block, QItemSelectionModel::ClearAndSelect);
 }
 

@@ -62,7 +62,8 @@ private:
 class DialogBlockPrompt final : public excel::BlockPrompt {
 public:
     void setParent(QWidget* parent) { m_parent = parent; }
-    [[nodiscard]] std::optional<std::string> askForBlock(std::string_view prompt, excel::Workbook& workbook) override;
+    [[nodiscard]] std::optional<std::string> askForBlock(std::string_view prompt,
+                                                         excel::Workbook& workbook) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -18,8 +18,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLocale>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,8 +31,7 @@
 namespace sw::app {
 namespace {
 
-template <class Control>
-Control* makeControl(const char* name, const QString& caption, QWidget* parent)
+template <class Control> Control* makeControl(const char* name, const QString& caption, QWidget* parent)
 {
     auto* control = new Control(caption, parent);
     control->setObjectName(name);
@@ -70,8 +69,7 @@ QHBoxLayout* rowOf(QWidget* a, QWidget* b)
 
 } // namespace
 
-Form1::Form1(Form1Services services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services))
+Form1::Form1(Form1Services services, QWidget* parent) : QWidget(parent), m_services(std::move(services))
 {
     setObjectName("Form1");
     buildLayout();
@@ -85,14 +83,22 @@ Form1::~Form1() = default;
 void Form1::buildLayout()
 {
     ListView1 = makeList("ListView1", this);
-    m_inputs = new inputs::InputList({m_services.boxes, m_pointer, m_settings, m_services.dialogs,
-                                      m_services.folderPicker, m_services.textPrompt, m_services.supportEmail,
-                                      m_services.programFolder, nullptr, {}},
+    m_inputs = new inputs::InputList({m_services.boxes,
+                                      m_pointer,
+                                      m_settings,
+                                      m_services.dialogs,
+                                      m_services.folderPicker,
+                                      m_services.textPrompt,
+                                      m_services.supportEmail,
+                                      m_services.programFolder,
+                                      nullptr,
+                                      {}},
                                      ListView1, this);
     ListView2 = makeList("ListView2", this);
-    m_results = new results::ResultsList(ListView2, {m_services.boxes, m_pointer, m_services.dialogs,
-                                                     m_services.clipboard, m_services.supportEmail},
-                                         this);
+    m_results = new results::ResultsList(
+        ListView2,
+        {m_services.boxes, m_pointer, m_services.dialogs, m_services.clipboard, m_services.supportEmail},
+        this);
 
     // The ampersands only mark keyboard mnemonics; the captions read as written.
     PushButton1 = makeControl<QPushButton>("PushButton1", "&Add Excel Files", this);
@@ -112,13 +118,15 @@ void Form1::buildLayout()
     layOut<QVBoxLayout>(Frame5, {Text2});
 
     Frame3 = makeControl<QGroupBox>("Frame3", "Options", this);
-    Option7 = makeControl<QRadioButton>("Option7", "Use Create Table command with first row followed by Insert command", Frame3);
+    Option7 = makeControl<QRadioButton>(
+        "Option7", "Use Create Table command with first row followed by Insert command", Frame3);
     Option6 = makeControl<QRadioButton>("Option6", "Use Insert command on all rows", Frame3);
     Check3 = makeControl<QCheckBox>("Check3", "Include ; at the end of each line", Frame3);
     layOut<QVBoxLayout>(Frame3, {Option7, Option6, Check3});
     sqlOutputButton = makeControl<QPushButton>("sqlOutputButton", "SQL &Output and Preview...", this);
-    sqlOutputButton->setToolTip("Dialect, statement shape, table names, header row, NULL rules and value modes, "
-                                "with a preview of the first lines they make.");
+    sqlOutputButton->setToolTip(
+        "Dialect, statement shape, table names, header row, NULL rules and value modes, "
+        "with a preview of the first lines they make.");
 
     Frame2 = makeControl<QGroupBox>("Frame2", "Apply Changes To", this);
     Option5 = makeControl<QRadioButton>("Option5", "Block of specific cells", Frame2);
@@ -167,10 +175,10 @@ void Form1::buildLayout()
     window->addWidget(statusBar);
 
     // Tab goes down the left column, then down the right one.
-    const QList<QWidget*> tabOrder = {ListView1, PushButton1, PushButton5, PushButton7, PushButton3, Text1, Text2,
-                                      Option7,   Option6,     Check3,      sqlOutputButton, Option5,   Option4, Option3,
-                                      Option1,   Option2,     PushButton2, ListView2,   PushButton8, PushButton9,
-                                      PushButton4};
+    const QList<QWidget*> tabOrder = {
+        ListView1, PushButton1, PushButton5, PushButton7,     PushButton3, Text1,       Text2,
+        Option7,   Option6,     Check3,      sqlOutputButton, Option5,     Option4,     Option3,
+        Option1,   Option2,     PushButton2, ListView2,       PushButton8, PushButton9, PushButton4};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -217,17 +225,24 @@ QString Form1::statusText() const
              lines == 1 ? "line" : "lines");
 }
 
-void Form1::showCounts() { statusBar->showMessage(statusText()); }
+void Form1::showCounts()
+{
+    statusBar->showMessage(statusText());
+}
 
 void Form1::showAbout()
 {
     (void)m_services.boxes.show({std::string("Sheetwright ") + build::kVersion +
                                      "\r\n\r\nTurns the cells of spreadsheet workbooks into SQL text: CREATE "
                                      "TABLE and INSERT INTO lines for the database of your choice.",
-                                 "About Sheetwright", platform::MessageIcon::Information, platform::MessageButtons::Ok});
+                                 "About Sheetwright", platform::MessageIcon::Information,
+                                 platform::MessageButtons::Ok});
 }
 
-void Form1::removeSelectedInputs() { m_inputs->removeSelectedRows(); }
+void Form1::removeSelectedInputs()
+{
+    m_inputs->removeSelectedRows();
+}
 
 void Form1::rememberGeometry()
 {
@@ -270,12 +285,13 @@ void Form1::connectHandlers()
 
 void Form1::watchMouseMoves()
 {
-    const QList<QWidget*> buttons = {PushButton1, PushButton2, PushButton3, PushButton4,  PushButton5,
+    const QList<QWidget*> buttons = {PushButton1, PushButton2, PushButton3, PushButton4,    PushButton5,
                                      PushButton7, PushButton8, PushButton9, sqlOutputButton};
     // Mouse tracking makes moves arrive without a button held.
-    const QList<QWidget*> watched = QList<QWidget*>{this, ListView1->viewport(), ListView2->viewport()} + buttons +
-                                    QList<QWidget*>{Frame1, Frame2, Frame3, Frame4, Frame5, Option1, Option2,
-                                                    Option3, Option4, Option5, Option6, Option7};
+    const QList<QWidget*> watched = QList<QWidget*>{this, ListView1->viewport(), ListView2->viewport()} +
+                                    buttons +
+                                    QList<QWidget*>{Frame1,  Frame2,  Frame3,  Frame4,  Frame5,  Option1,
+                                                    Option2, Option3, Option4, Option5, Option6, Option7};
     for (QWidget* widget : watched) {
         widget->setMouseTracking(true);
         widget->installEventFilter(this);
@@ -309,7 +325,10 @@ void Form1::closeEvent(QCloseEvent* event)
     QCoreApplication::exit(0);
 }
 
-void Form1::addInputFiles(const QStringList& paths) { m_inputs->append(paths); }
+void Form1::addInputFiles(const QStringList& paths)
+{
+    m_inputs->append(paths);
+}
 
 convert::ConversionOptions Form1::options(std::vector<std::string>* settingProblems) const
 {
@@ -330,7 +349,10 @@ convert::ConversionOptions Form1::options(std::vector<std::string>* settingProbl
     return o;
 }
 
-QStringList Form1::inputLines() const { return m_inputs->model().texts(); }
+QStringList Form1::inputLines() const
+{
+    return m_inputs->model().texts();
+}
 QStringList Form1::resultLines() const
 {
     QStringList lines;
@@ -350,7 +372,8 @@ void Form1::PushButton2_Click()
         for (const std::string& problem : problems)
             text += problem + "\r\n";
         text += "Change or remove it in the settings file; nothing was converted.";
-        (void)m_services.boxes.show({text, "", platform::MessageIcon::Exclamation, platform::MessageButtons::Ok});
+        (void)m_services.boxes.show(
+            {text, "", platform::MessageIcon::Exclamation, platform::MessageButtons::Ok});
         return;
     }
     std::vector<std::string> paths;
@@ -370,26 +393,43 @@ void Form1::PushButton2_Click()
 
 void Form1::PushButton3_Click()
 {
-    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton3_Click"}, m_services.supportEmail);
+    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton3_Click"},
+                             m_services.supportEmail);
     SampleServices samples{m_settings, m_services.boxes, m_services.shell, m_services.programFolder};
     trap.step(100, [&] { LoadSampleFiles(*m_inputs, samples); });
 }
 
-void Form1::PushButton4_Click() { m_results->PushButton4_Click(); }
+void Form1::PushButton4_Click()
+{
+    m_results->PushButton4_Click();
+}
 void Form1::PushButton8_Click()
 {
     m_results->setLineEnd(options().lineEnd);
     m_results->PushButton8_Click();
 }
 
-void Form1::PushButton1_Click() { m_inputs->PushButton1_Click(); }
-void Form1::PushButton5_Click() { m_inputs->PushButton5_Click(); }
-void Form1::PushButton7_Click() { m_inputs->PushButton7_Click(); }
-void Form1::PushButton9_Click() { m_results->PushButton9_Click(); }
+void Form1::PushButton1_Click()
+{
+    m_inputs->PushButton1_Click();
+}
+void Form1::PushButton5_Click()
+{
+    m_inputs->PushButton5_Click();
+}
+void Form1::PushButton7_Click()
+{
+    m_inputs->PushButton7_Click();
+}
+void Form1::PushButton9_Click()
+{
+    m_results->PushButton9_Click();
+}
 
 void Form1::showSqlOutput()
 {
-    SqlOutputDialog dialog({m_settings, [this] { return options(); }, [this] { return previewText(); }}, this);
+    SqlOutputDialog dialog({m_settings, [this] { return options(); }, [this] { return previewText(); }},
+                           this);
     connect(&dialog, &SqlOutputDialog::optionsChanged, this, &Form1::showDialectQuote);
     dialog.exec();
 }
@@ -408,7 +448,8 @@ QString Form1::previewText() const
     if (inputs.isEmpty())
         return "Add a workbook to the list to see the first lines it gives.";
     const QModelIndex current = ListView1->currentIndex();
-    const QString path = current.isValid() && current.row() < inputs.size() ? inputs[current.row()] : inputs.front();
+    const QString path =
+        current.isValid() && current.row() < inputs.size() ? inputs[current.row()] : inputs.front();
     const handlers::PreviewResult preview =
         handlers::previewLines(m_services.server, path.toStdString(), o, SqlOutputDialog::kPreviewLines);
     QString text;
@@ -436,22 +477,56 @@ void Form1::showDialectQuote()
     sql::Dialect(dialect).appendName(quoted, "");
     Text2->setText(QString::fromStdString(quoted.substr(0, quoted.size() / 2)));
     Text2->setReadOnly(true);
-    Text2->setToolTip(QString("The %1 dialect quotes names its own way; choose the custom dialect under \"SQL "
-                              "Output and Preview...\" to type the delimiting text.")
-                          .arg(QString::fromUtf8(sql::dialectName(dialect))));
+    Text2->setToolTip(
+        QString("The %1 dialect quotes names its own way; choose the custom dialect under \"SQL "
+                "Output and Preview...\" to type the delimiting text.")
+            .arg(QString::fromUtf8(sql::dialectName(dialect))));
 }
 
-void Form1::writeSetting(const Setting& setting, const std::string& value) { m_settings.write(setting, value); }
+void Form1::writeSetting(const Setting& setting, const std::string& value)
+{
+    m_settings.write(setting, value);
+}
 
-void Form1::Option1_Click() { writeSetting(settings::ReadOption, "1"); }
-void Form1::Option2_Click() { writeSetting(settings::ReadOption, "2"); }
-void Form1::Option3_Click() { writeSetting(settings::Type, "1"); }
-void Form1::Option4_Click() { writeSetting(settings::Type, "2"); }
-void Form1::Option5_Click() { writeSetting(settings::Type, "3"); }
-void Form1::Option6_Click() { writeSetting(settings::Option, "1"); }
-void Form1::Option7_Click() { writeSetting(settings::Option, "2"); }
-void Form1::Check3_Click() { writeSetting(settings::Include, Check3->isChecked() ? "True" : "False"); }
-void Form1::Text1_Change() { writeSetting(settings::TableName, Text1->text().toStdString()); }
-void Form1::Text2_Change() { writeSetting(settings::TableDelimited, Text2->text().toStdString()); }
+void Form1::Option1_Click()
+{
+    writeSetting(settings::ReadOption, "1");
+}
+void Form1::Option2_Click()
+{
+    writeSetting(settings::ReadOption, "2");
+}
+void Form1::Option3_Click()
+{
+    writeSetting(settings::Type, "1");
+}
+void Form1::Option4_Click()
+{
+    writeSetting(settings::Type, "2");
+}
+void Form1::Option5_Click()
+{
+    writeSetting(settings::Type, "3");
+}
+void Form1::Option6_Click()
+{
+    writeSetting(settings::Option, "1");
+}
+void Form1::Option7_Click()
+{
+    writeSetting(settings::Option, "2");
+}
+void Form1::Check3_Click()
+{
+    writeSetting(settings::Include, Check3->isChecked() ? "True" : "False");
+}
+void Form1::Text1_Change()
+{
+    writeSetting(settings::TableName, Text1->text().toStdString());
+}
+void Form1::Text2_Change()
+{
+    writeSetting(settings::TableDelimited, Text2->text().toStdString());
+}
 
 } // namespace sw::app

@@ -72,7 +72,8 @@ public:
 
     // The options of the controls and the settings store; a stored value that means nothing keeps
     // its default and, when `settingProblems` is given, adds a message there.
-    [[nodiscard]] convert::ConversionOptions options(std::vector<std::string>* settingProblems = nullptr) const;
+    [[nodiscard]] convert::ConversionOptions
+    options(std::vector<std::string>* settingProblems = nullptr) const;
     [[nodiscard]] QStringList inputLines() const;
     [[nodiscard]] QStringList resultLines() const;
     [[nodiscard]] platform::Pointer& pointer() { return m_pointer; }
@@ -130,7 +131,8 @@ private:
     // The window's one rule for long steps: while the pointer is the hourglass the window is
     // busy, and a handler that would start then (from events a long step lets through) does not.
     [[nodiscard]] bool busy() const { return m_pointer.state() == platform::PointerState::Hourglass; }
-    template <class Sender, class Signal> void connectHandler(Sender* sender, Signal signal, void (Form1::*handler)());
+    template <class Sender, class Signal>
+    void connectHandler(Sender* sender, Signal signal, void (Form1::*handler)());
     void buildLayout();
     void buildMenus();
     void connectHandlers();

@@ -2,8 +2,8 @@
 // settings, and the check that the spreadsheet server can be created.
 #include "app/Form1.h"
 
-#include "app/SampleFiles.h"
 #include "BuildConfig.h"
+#include "app/SampleFiles.h"
 
 #include "handlers/ErrorReport.h"
 #include "inputs/InputList.h"
@@ -66,7 +66,9 @@ QPoint cursorHotSpot(const QString& path)
     const QByteArray head = file.read(6 + 16);
     if (head.size() < 22 || head[2] != 2)
         return {};
-    auto word = [&](int at) { return static_cast<uint8_t>(head[at]) | (static_cast<uint8_t>(head[at + 1]) << 8); };
+    auto word = [&](int at) {
+        return static_cast<uint8_t>(head[at]) | (static_cast<uint8_t>(head[at + 1]) << 8);
+    };
     return {word(6 + 4), word(6 + 6)};
 }
 
@@ -83,7 +85,8 @@ QIcon applicationIcon()
 
 bool Form1::Form_Load()
 {
-    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "Form_Load"}, m_services.supportEmail);
+    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "Form_Load"},
+                             m_services.supportEmail);
     const GuardedSettings& store = m_settings;
     const std::string pointerFile = m_services.programFolder + "/HAND-M.CUR";
 
@@ -162,7 +165,8 @@ void Form1::loadCustomPointer(const QString& path)
     QImageReader reader(path, "ico");
     const QImage image = reader.read();
     if (image.isNull())
-        throw std::runtime_error("Invalid picture: " + path.toStdString() + " (" + reader.errorString().toStdString() + ")");
+        throw std::runtime_error("Invalid picture: " + path.toStdString() + " (" +
+                                 reader.errorString().toStdString() + ")");
     const QPoint hotSpot = cursorHotSpot(path);
     m_pointer.setCustomCursor(QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y()));
 }
@@ -182,13 +186,14 @@ void Form1::ApplySkin()
     };
     paint(this);
     for (QWidget* child : findChildren<QWidget*>()) {
-        if (qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child) || qobject_cast<QGroupBox*>(child) ||
-            qobject_cast<QLabel*>(child))
+        if (qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child) ||
+            qobject_cast<QGroupBox*>(child) || qobject_cast<QLabel*>(child))
             paint(child);
     }
     QFile file(skin);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error("Cannot read the skin " + skin.toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("Cannot read the skin " + skin.toStdString() + ": " +
+                                 file.errorString().toStdString());
     setStyleSheet(QString::fromUtf8(file.readAll()));
 }
 
@@ -221,7 +226,8 @@ bool Form1::CheckExcelInstalled()
     if (created)
         return true;
     try {
-        (void)m_services.boxes.show({kNoServerMessage, "", platform::MessageIcon::None, platform::MessageButtons::Ok});
+        (void)m_services.boxes.show(
+            {kNoServerMessage, "", platform::MessageIcon::None, platform::MessageButtons::Ok});
     } catch (...) {
         // The program ends either way.
     }

@@ -24,8 +24,7 @@ std::string samplesFolder(const std::string& programFolder)
     return (std::filesystem::path(programFolder) / build::kSamplesFromProgram).lexically_normal().string();
 }
 
-template <class Combine>
-std::string walkWithKey(std::string_view text, std::string_view key, Combine combine)
+template <class Combine> std::string walkWithKey(std::string_view text, std::string_view key, Combine combine)
 {
     std::string result;
     result.reserve(text.size());
@@ -96,7 +95,8 @@ void LoadSampleFiles(inputs::InputList& list, SampleServices& services)
         size_t start = 0;
         while (true) {
             const size_t bar = record.find('|', start);
-            const std::string path = record.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+            const std::string path =
+                record.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
             if (platform::PathExists(path) && !ListHasItem(list, path))
                 list.append(QString::fromStdString(path));
             if (bar == std::string::npos)

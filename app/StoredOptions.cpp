@@ -140,7 +140,8 @@ const StoredOption kStoredOptions[] = {
     {&settings::LineEnds, setLineEnd},
     {&settings::HeaderRow,
      [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.tables.headerRow); }},
-    {&settings::TrimArea, [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.tables.trimArea); }},
+    {&settings::TrimArea,
+     [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.tables.trimArea); }},
     {&settings::SkipEmptyRows,
      [](const std::string& t, ConversionOptions& o) { return setSwitch(t, o.tables.skipEmptyRows); }},
     {&settings::FillMergedCells,
@@ -159,8 +160,7 @@ constexpr const char* kAbsent = "\x01";
 
 } // namespace
 
-std::vector<std::string> readStoredOptions(const platform::SettingsStore& store,
-                                           ConversionOptions& options)
+std::vector<std::string> readStoredOptions(const platform::SettingsStore& store, ConversionOptions& options)
 {
     std::vector<std::string> problems;
     for (const StoredOption& stored : kStoredOptions) {
@@ -168,8 +168,8 @@ std::vector<std::string> readStoredOptions(const platform::SettingsStore& store,
         if (text == kAbsent)
             continue;
         if (const auto problem = stored.apply(text, options))
-            problems.push_back("The setting \"" + std::string(stored.setting->key) + "\" holds \"" + text + "\", " +
-                               *problem + ".");
+            problems.push_back("The setting \"" + std::string(stored.setting->key) + "\" holds \"" + text +
+                               "\", " + *problem + ".");
     }
     if (const auto limit = wholeNumber(store.read(settings::MaxCells.key, ""), 1))
         options.maxCells = *limit;

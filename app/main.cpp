@@ -8,10 +8,10 @@
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtFolderPicker.h"
-#include "platform/qt/QtTextPrompt.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtShell.h"
+#include "platform/qt/QtTextPrompt.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -67,7 +67,8 @@ int main(int argc, char** argv)
     std::mt19937 generator{std::random_device{}()};
     std::uniform_real_distribution<double> fraction(0.0, 1.0);
 
-    sw::app::Form1 window({server, boxes, settings, shell, dialogs, folderPicker, textPrompt, clipboard, [&] { return fraction(generator); },
+    sw::app::Form1 window({server, boxes, settings, shell, dialogs, folderPicker, textPrompt, clipboard,
+                           [&] { return fraction(generator); },
                            QApplication::applicationDirPath().toStdString(), sw::build::kSupportEmail,
                            sw::build::kHomePage});
     boxes.setParent(&window);

@@ -23,7 +23,10 @@ std::runtime_error failure(const std::string& what, const std::string& path)
 // Writes to the file descriptor in large pieces, and starts the write-back of every few MiB.
 class AtomicFile::Buffer final : public std::streambuf {
 public:
-    explicit Buffer(int fd) : m_fd(fd), m_bytes(kBufferBytes) { setp(m_bytes.data(), m_bytes.data() + m_bytes.size()); }
+    explicit Buffer(int fd) : m_fd(fd), m_bytes(kBufferBytes)
+    {
+        setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+    }
 
 protected:
     int_type overflow(int_type c) override

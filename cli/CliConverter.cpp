@@ -88,8 +88,8 @@ public:
 private:
     void showProgress()
     {
-        m_err << "\rsheetwright-cli: workbook " << m_workbook << " of " << m_total << ", " << m_lines << " lines\033[K"
-              << std::flush;
+        m_err << "\rsheetwright-cli: workbook " << m_workbook << " of " << m_total << ", " << m_lines
+              << " lines\033[K" << std::flush;
     }
 
     std::ostream& m_out;
@@ -108,7 +108,10 @@ private:
 class FixedBlockPrompt final : public excel::BlockPrompt {
 public:
     explicit FixedBlockPrompt(std::optional<std::string> reference) : m_reference(std::move(reference)) {}
-    std::optional<std::string> askForBlock(std::string_view, excel::Workbook&) override { return m_reference; }
+    std::optional<std::string> askForBlock(std::string_view, excel::Workbook&) override
+    {
+        return m_reference;
+    }
 
 private:
     std::optional<std::string> m_reference;
@@ -126,7 +129,8 @@ void convertOne(const CliOptions& options, excel::Application& app, convert::Wal
         break;
     case convert::Scope::Block: {
         // Asked directly, not through the silent prompt, so a bad reference is named.
-        const std::optional<excel::Range> block = app.InputBox(excel::kBlockPromptText, excel::Application::kReferenceInput);
+        const std::optional<excel::Range> block =
+            app.InputBox(excel::kBlockPromptText, excel::Application::kReferenceInput);
         if (!block)
             throw excel::ServerError("no block given");
         convert::ConvertBlock(workbook, *block, options.conversion, target);
@@ -198,9 +202,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("-b,--block", options.block,
                    "with --scope block: an A1-style range, optionally with a sheet: 'Sheet 2'!B2:D5; "
                    "without a sheet, the active sheet");
-    app.add_option("--read-order", readOrder,
-                   "rows: each row of cells is one INSERT, left to right; columns: each column is one, top to "
-                   "bottom, with as many fields as the area has rows")
+    app.add_option(
+           "--read-order", readOrder,
+           "rows: each row of cells is one INSERT, left to right; columns: each column is one, top to "
+           "bottom, with as many fields as the area has rows")
         ->check(CLI::IsMember({"rows", "columns"}))
         ->capture_default_str();
     app.add_option("-m,--mode", mode, "create: CREATE TABLE line first; insert: INSERT lines only")
@@ -210,11 +215,13 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("--table-name", options.conversion.tableNameTemplate,
                    "table name of each area, from {table} (--table), {sheet}, {file} (without extension) and "
                    "{n} (the workbook's place); default {table}_{sheet} with --scope entire, else {table}");
-    app.add_option("--dialect", dialect, "the database the SQL is for: " + sql::dialectNameList() +
-                                             "; custom quotes names with --delimiter")
+    app.add_option("--dialect", dialect,
+                   "the database the SQL is for: " + sql::dialectNameList() +
+                       "; custom quotes names with --delimiter")
         ->transform(CLI::IsMember(dialectNames(), CLI::ignore_case))
         ->capture_default_str();
-    app.add_option("-d,--delimiter", statements.delimiter, "with --dialect custom: table and field delimiting text")
+    app.add_option("-d,--delimiter", statements.delimiter,
+                   "with --dialect custom: table and field delimiting text")
         ->capture_default_str();
     app.add_flag("--no-semicolon", noSemicolon, "no \";\" at line ends");
     CLI::Option* createOption =
@@ -251,11 +258,15 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                    "a row whose key is there already: error, ignore (keep the row there) or update it")
         ->check(CLI::IsMember({"error", "ignore", "update"}))
         ->capture_default_str();
-    app.add_option("--eol", eol, "line ends: crlf or lf")->check(CLI::IsMember({"crlf", "lf"}))->capture_default_str();
-    app.add_flag("--header", tables.headerRow, "the first row of each area names the columns and is not inserted");
+    app.add_option("--eol", eol, "line ends: crlf or lf")
+        ->check(CLI::IsMember({"crlf", "lf"}))
+        ->capture_default_str();
+    app.add_flag("--header", tables.headerRow,
+                 "the first row of each area names the columns and is not inserted");
     app.add_flag("--trim", tables.trimArea, "walk the smallest rectangle that holds every non-empty cell");
     app.add_flag("--skip-empty-rows", tables.skipEmptyRows, "no INSERT for a row whose cells are all empty");
-    app.add_flag("--fill-merged", tables.fillMerged, "every cell of a merged area holds its top-left cell's value");
+    app.add_flag("--fill-merged", tables.fillMerged,
+                 "every cell of a merged area holds its top-left cell's value");
     app.add_option("--empty", empty, "an empty cell is: text ('') or null")
         ->check(CLI::IsMember({"text", "null"}))
         ->capture_default_str();
@@ -298,11 +309,14 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         result.exitStatus = app.exit(e, out, err) == 0 ? kExitOk : kExitUsage;
         return result;
     }
-    static const std::map<std::string, convert::Scope> scopes = {
-        {"entire", convert::Scope::EntireWorkbook}, {"active", convert::Scope::ActiveSheet}, {"block", convert::Scope::Block}};
+    static const std::map<std::string, convert::Scope> scopes = {{"entire", convert::Scope::EntireWorkbook},
+                                                                 {"active", convert::Scope::ActiveSheet},
+                                                                 {"block", convert::Scope::Block}};
     options.conversion.scope = scopes.at(scope);
-    options.conversion.readOrder = readOrder == "columns" ? convert::ReadOrder::Columns : convert::ReadOrder::Rows;
-    statements.mode = mode == "insert" ? convert::CommandMode::InsertOnly : convert::CommandMode::CreateTableThenInsert;
+    options.conversion.readOrder =
+        readOrder == "columns" ? convert::ReadOrder::Columns : convert::ReadOrder::Rows;
+    statements.mode =
+        mode == "insert" ? convert::CommandMode::InsertOnly : convert::CommandMode::CreateTableThenInsert;
     statements.semicolon = !noSemicolon;
     statements.dialect = *sql::dialectFromName(dialect);
     // A script for a database loads fastest as one transaction of multi-row INSERTs: piped into

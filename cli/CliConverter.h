@@ -2,8 +2,8 @@
 // walkers as the window, with the lines written as they are made.
 #pragma once
 
-#include "convert/ConversionOptions.h"
 #include "cli/OpenAhead.h"
+#include "convert/ConversionOptions.h"
 #include "convert/excel/Application.h"
 
 #include <optional>
@@ -34,7 +34,8 @@ struct ParseResult {
     std::optional<CliOptions> options;
     int exitStatus = kExitOk;
 };
-[[nodiscard]] ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+[[nodiscard]] ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                           std::ostream& err);
 
 // Converts every workbook, writing each line and CR LF to `out` as it is made. A workbook that
 // fails gives one line "sheetwright-cli: PATH: MESSAGE" on `err` and no lines (taken back from

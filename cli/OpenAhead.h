@@ -35,7 +35,8 @@ using OpenerFactory = std::function<std::unique_ptr<excel::WorkbookOpener>()>;
 //   }
 class OpenAhead final : public excel::WorkbookOpener {
 public:
-    OpenAhead(std::vector<std::string> paths, convert::Scope scope, unsigned jobs, const OpenerFactory& makeOpener);
+    OpenAhead(std::vector<std::string> paths, convert::Scope scope, unsigned jobs,
+              const OpenerFactory& makeOpener);
     ~OpenAhead() override;
     OpenAhead(const OpenAhead&) = delete;
     OpenAhead& operator=(const OpenAhead&) = delete;
@@ -59,7 +60,7 @@ private:
     std::vector<std::string> m_paths;
     convert::Scope m_scope;
     std::vector<Slot> m_slots;
-    size_t m_next = 0;     // the path open() gives next
+    size_t m_next = 0;      // the path open() gives next
     bool m_walking = false; // open() gave a workbook that done() has not released
     bool m_stopping = false;
     std::mutex m_mutex;

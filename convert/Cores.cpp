@@ -9,8 +9,9 @@ namespace sw::convert {
 int usableCores()
 {
     cpu_set_t allowed;
-    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
-                                                                 : static_cast<int>(std::thread::hardware_concurrency());
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0
+               ? CPU_COUNT(&allowed)
+               : static_cast<int>(std::thread::hardware_concurrency());
 }
 
 } // namespace sw::convert

@@ -61,13 +61,14 @@ void checkFieldCount(const excel::Range& area, ReadOrder order, const sql::Diale
     const size_t fields = static_cast<size_t>(byColumns ? area.Rows().count() : area.Columns().count());
     if (dialect.maxColumns() == 0 || fields <= dialect.maxColumns())
         return;
-    throw AreaTooLargeError("Sheet \"" + area.Worksheet().name() + "\": the area " + area.address() + " has " +
-                            withThousands(static_cast<int64_t>(fields)) + (byColumns ? " rows" : " columns") +
-                            ", more than a " + std::string(sql::dialectName(dialect.id())) +
-                            " table takes (" + withThousands(static_cast<int64_t>(dialect.maxColumns())) +
-                            (byColumns ? " fields). Read it left to right, trim the area to its cells (--trim) or "
-                                         "convert a block of it."
-                                       : "). Trim the area to its cells (--trim) or convert a block of it."));
+    throw AreaTooLargeError(
+        "Sheet \"" + area.Worksheet().name() + "\": the area " + area.address() + " has " +
+        withThousands(static_cast<int64_t>(fields)) + (byColumns ? " rows" : " columns") + ", more than a " +
+        std::string(sql::dialectName(dialect.id())) + " table takes (" +
+        withThousands(static_cast<int64_t>(dialect.maxColumns())) +
+        (byColumns ? " fields). Read it left to right, trim the area to its cells (--trim) or "
+                     "convert a block of it."
+                   : "). Trim the area to its cells (--trim) or convert a block of it."));
 }
 
 // A cell that holds nothing: no value, or a text of no characters.
@@ -185,7 +186,10 @@ public:
     {
     }
 
-    [[nodiscard]] int32_t count() const { return m_byColumns ? m_area.Columns().count() : m_area.Rows().count(); }
+    [[nodiscard]] int32_t count() const
+    {
+        return m_byColumns ? m_area.Columns().count() : m_area.Rows().count();
+    }
     [[nodiscard]] size_t width() const
     {
         return static_cast<size_t>(m_byColumns ? m_area.Rows().count() : m_area.Columns().count());
@@ -222,7 +226,8 @@ public:
     void readTexts(int32_t line, size_t first, size_t last, std::vector<excel::Cell>& cells) const
     {
         const auto from = m_area.Column() + static_cast<int32_t>(first);
-        m_area.Worksheet().rowTexts(m_area.Row() + line, from, from + static_cast<int32_t>(last - first), m_texts);
+        m_area.Worksheet().rowTexts(m_area.Row() + line, from, from + static_cast<int32_t>(last - first),
+                                    m_texts);
         for (size_t k = first; k <= last; ++k)
             cells[k].text.swap(m_texts[k - first]);
     }
@@ -343,8 +348,8 @@ public:
             }
             out.empty = false;
             out.traits[k] = traitsOf(k, cell.numberFormat);
-            if (padded != nullptr && texts && out.traits[k].zeroPadded && std::holds_alternative<double>(cell.value) &&
-                !(*padded)[k].load(std::memory_order_relaxed))
+            if (padded != nullptr && texts && out.traits[k].zeroPadded &&
+                std::holds_alternative<double>(cell.value) && !(*padded)[k].load(std::memory_order_relaxed))
                 cell.text = lines.text(line, k, cell);
         }
     }
@@ -458,7 +463,8 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
                const excel::Workbook& book, sql::StatementWriter& writer, RunProgress* progress)
 {
     const TableOptions& wanted = options.tables;
-    const std::optional<excel::Range> trimmed = wanted.trimArea ? trimToCells(whole, wanted.fillMerged, progress) : whole;
+    const std::optional<excel::Range> trimmed =
+        wanted.trimArea ? trimToCells(whole, wanted.fillMerged, progress) : whole;
     if (!trimmed)
         return; // not one cell holds anything
     const excel::Range& area = *trimmed;
@@ -479,9 +485,10 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
     }
     // Each pass reads the lines on a second thread while the lines before are used; not the
     // lines of columns, each of which may be a million cells.
-    const bool ahead = !lines.byColumns() &&
-                       linesAheadPay(int64_t{lines.count() - firstLine} * static_cast<int64_t>(lines.width()));
-    const auto linesWith = [&](std::optional<TextFields> texts, const std::vector<std::atomic<bool>>* padded) {
+    const bool ahead = !lines.byColumns() && linesAheadPay(int64_t{lines.count() - firstLine} *
+                                                           static_cast<int64_t>(lines.width()));
+    const auto linesWith = [&](std::optional<TextFields> texts,
+                               const std::vector<std::atomic<bool>>* padded) {
         return LinesAhead<TypedLine>(
             firstLine, lines.count() - 1, lines.width(),
             [&reader, &lines, texts, padded](int32_t line, TypedLine& out) {
@@ -494,8 +501,8 @@ void walkCells(const excel::Range& whole, const std::string& tableName, const Co
         // Types need no texts but the zero-padded numbers' of fields not yet text, and those
         // that may stand for NULL. A field settled late only costs a text rendered in vain.
         std::vector<std::atomic<bool>> settled(lines.width());
-        LinesAhead<TypedLine> typeLines =
-            linesWith(wanted.nullTexts.empty() ? std::optional<TextFields>(TextFields{}) : std::nullopt, &settled);
+        LinesAhead<TypedLine> typeLines = linesWith(
+            wanted.nullTexts.empty() ? std::optional<TextFields>(TextFields{}) : std::nullopt, &settled);
         std::vector<ColumnInference> columns(lines.width());
         while (typeLines.next(line)) {
             checkStop(progress);

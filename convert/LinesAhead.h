@@ -29,8 +29,7 @@ namespace sw::convert {
 // one core, nor for a small area.
 [[nodiscard]] bool linesAheadPay(int64_t cells);
 
-template <class Line>
-class LinesAhead {
+template <class Line> class LinesAhead {
 public:
     // Fills a line, reusing what a line handed back holds.
     using Make = std::function<void(int32_t index, Line& line)>;
@@ -149,7 +148,8 @@ private:
                     }
                 }
                 const int64_t first = m_first + index * m_linesPerBlock;
-                const auto last = static_cast<int32_t>(std::min<int64_t>(m_last, first + m_linesPerBlock - 1));
+                const auto last =
+                    static_cast<int32_t>(std::min<int64_t>(m_last, first + m_linesPerBlock - 1));
                 size_t done = 0;
                 try {
                     block.lines.resize(static_cast<size_t>(last - first + 1));
@@ -183,16 +183,16 @@ private:
     const int32_t m_linesPerBlock;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int64_t m_blocks;      // blocks to make: fewer once a line fails
-    int64_t m_claimed = 0; // blocks a maker has started
-    int64_t m_taken = 0;   // blocks the caller has taken
+    int64_t m_blocks;                // blocks to make: fewer once a line fails
+    int64_t m_claimed = 0;           // blocks a maker has started
+    int64_t m_taken = 0;             // blocks the caller has taken
     std::map<int64_t, Block> m_made; // made blocks by index, until the caller takes them
     // Blocks of lines handed back, their memory reused: lines freed on the caller's thread
     // would make the making threads allocate every line anew.
     std::vector<std::vector<Line>> m_spare;
     std::exception_ptr m_queueFailure; // a making thread's own, past the lines' failures
-    int m_makers = 0;     // the making threads started
-    int m_makersDone = 0; // those of them done: all, and no more blocks come
+    int m_makers = 0;                  // the making threads started
+    int m_makersDone = 0;              // those of them done: all, and no more blocks come
     bool m_stopping = false;
     // The caller's own, on cache lines of their own: it writes them line after line, while
     // the making threads write theirs.

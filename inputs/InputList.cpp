@@ -61,7 +61,10 @@ InputList::InputList(InputListServices services, QTreeView* listView, QObject* p
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
-bool InputList::busy() const { return m_services.pointer.state() == platform::PointerState::Hourglass; }
+bool InputList::busy() const
+{
+    return m_services.pointer.state() == platform::PointerState::Hourglass;
+}
 
 const folders::FileSystem& InputList::fileSystem() const
 {
@@ -76,11 +79,15 @@ void InputList::processEvents()
         QCoreApplication::processEvents();
 }
 
-void InputList::appendPaths(const std::vector<std::string>& paths) { m_model.append(toQt(paths)); }
+void InputList::appendPaths(const std::vector<std::string>& paths)
+{
+    m_model.append(toQt(paths));
+}
 
 void InputList::PushButton1_Click()
 {
-    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton1_Click"}, m_services.supportEmail);
+    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton1_Click"},
+                             m_services.supportEmail);
     platform::FileDialogRequest request;
     trap.step(100, [&] { request = {}; });
     // 102: several files may be chosen; that is what openFiles asks for.
@@ -116,17 +123,20 @@ void InputList::PushButton1_Click()
 
 void InputList::PushButton5_Click()
 {
-    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton5_Click"}, m_services.supportEmail);
+    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton5_Click"},
+                             m_services.supportEmail);
     platform::SettingsStore& settings = m_services.settings;
     std::string answer;
-    trap.step(100, [&] { answer = m_services.textPrompt.ask({kExtensionPrompt, "", settings.read("Extension", "xl*")}); });
+    trap.step(100, [&] {
+        answer = m_services.textPrompt.ask({kExtensionPrompt, "", settings.read("Extension", "xl*")});
+    });
     if (trap.test(102, [&] { return answer.empty(); }))
         return;
     trap.step(104, [&] { settings.write("Extension", answer); });
     std::string folder;
     trap.step(106, [&] {
-        folder = folders::BrowseForFolder(m_services.folderPicker, kFolderPrompt, settings.read("LastFolder", ""),
-                                          fileSystem());
+        folder = folders::BrowseForFolder(m_services.folderPicker, kFolderPrompt,
+                                          settings.read("LastFolder", ""), fileSystem());
     });
     if (trap.test(108, [&] { return folder.empty(); }))
         return;
@@ -135,16 +145,19 @@ void InputList::PushButton5_Click()
     folders::FolderCollection collection;
     trap.step(112, [&] { collection = {folder + "/"}; });
     trap.step(114, [&] {
-        folders::WalkServices walk{fileSystem(), m_services.boxes, m_services.supportEmail, [this] { processEvents(); }};
+        folders::WalkServices walk{fileSystem(), m_services.boxes, m_services.supportEmail,
+                                   [this] { processEvents(); }};
         folders::GetSubDirectories2016(collection, true, walk);
     });
-    trap.step(116, [&] { appendPaths(folders::CollectFolderFiles(collection, "*." + answer, fileSystem())); });
+    trap.step(116,
+              [&] { appendPaths(folders::CollectFolderFiles(collection, "*." + answer, fileSystem())); });
     trap.step(132, [&] { m_services.pointer.set(platform::PointerState::Default); });
 }
 
 void InputList::PushButton7_Click()
 {
-    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton7_Click"}, m_services.supportEmail);
+    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton7_Click"},
+                             m_services.supportEmail);
     trap.step(100, [&] {
         if (!busy())
             m_model.clear();
@@ -292,7 +305,9 @@ bool InputList::eventFilter(QObject* watched, QEvent* event)
         // While dragging, the view must not extend its selection or scroll by itself.
         return m_dragActive;
     }
-    case QEvent::MouseButtonRelease: ListView1_MouseUp(); return false;
+    case QEvent::MouseButtonRelease:
+        ListView1_MouseUp();
+        return false;
     case QEvent::MouseButtonDblClick:
         m_dragActive = true;
         ListView1_DblClick();
@@ -312,7 +327,8 @@ bool InputList::eventFilter(QObject* watched, QEvent* event)
         drop->acceptProposedAction();
         return true;
     }
-    default: return QObject::eventFilter(watched, event);
+    default:
+        return QObject::eventFilter(watched, event);
     }
 }
 

@@ -35,9 +35,9 @@ struct InputListServices {
     platform::FolderPicker& folderPicker;
     platform::TextPrompt& textPrompt;
     std::string supportEmail;
-    std::string programFolder;                          // where "drag.ico" is looked for
-    const folders::FileSystem* fileSystem = nullptr;    // null: the real file system
-    std::function<void()> processEvents;                // empty: QCoreApplication::processEvents
+    std::string programFolder;                       // where "drag.ico" is looked for
+    const folders::FileSystem* fileSystem = nullptr; // null: the real file system
+    std::function<void()> processEvents;             // empty: QCoreApplication::processEvents
 };
 
 // The list's texts as the conversion run reads them.
@@ -45,7 +45,10 @@ class InputRowsView final : public handlers::InputRows {
 public:
     explicit InputRowsView(const InputListModel& model) : m_model(model) {}
     [[nodiscard]] int32_t count() const override { return m_model.count(); }
-    [[nodiscard]] std::string text(int32_t index) const override { return m_model.text(index - 1).toStdString(); }
+    [[nodiscard]] std::string text(int32_t index) const override
+    {
+        return m_model.text(index - 1).toStdString();
+    }
 
 private:
     const InputListModel& m_model;

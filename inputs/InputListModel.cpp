@@ -48,9 +48,15 @@ QString InputListModel::text(int row) const
     return row >= 0 && row < count() ? m_rows[static_cast<std::size_t>(row)] : QString();
 }
 
-QStringList InputListModel::texts() const { return QStringList(m_rows.begin(), m_rows.end()); }
+QStringList InputListModel::texts() const
+{
+    return QStringList(m_rows.begin(), m_rows.end());
+}
 
-int InputListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+int InputListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
 
 QVariant InputListModel::data(const QModelIndex& index, int role) const
 {
@@ -68,7 +74,8 @@ QVariant InputListModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags InputListModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                           : Qt::NoItemFlags;
 }
 
 } // namespace sw::inputs

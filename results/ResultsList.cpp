@@ -17,7 +17,10 @@ constexpr int kClipboardAttempts = 1000;
 // handler can change the list under them.
 constexpr int kRowsBetweenRepaints = 4096;
 
-void repaintNow() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void repaintNow()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 // Characters as a reader counts them: a surrogate pair is one.
 qsizetype characterCount(const QString& text)
@@ -57,7 +60,8 @@ QString ListClipboardText(const QAbstractItemModel& list)
             const QString cell = cellText(list, row, column);
             text += cell;
             if (column + 1 < columns)
-                text += QString(std::max<qsizetype>(0, widths[static_cast<size_t>(column)] - characterCount(cell)), ' ');
+                text += QString(
+                    std::max<qsizetype>(0, widths[static_cast<size_t>(column)] - characterCount(cell)), ' ');
             text += '\t';
         }
         if (columns > 0)
@@ -133,8 +137,8 @@ void ResultsList::removeSelectedRow()
 {
     if (m_services.pointer.state() == platform::PointerState::Hourglass || m_model->rowCount() == 0)
         return;
-    const QModelIndexList selected = m_view->selectionModel() ? m_view->selectionModel()->selectedRows()
-                                                               : QModelIndexList{};
+    const QModelIndexList selected =
+        m_view->selectionModel() ? m_view->selectionModel()->selectedRows() : QModelIndexList{};
     if (selected.isEmpty())
         return;
     m_model->removeLine(selected.front().row());
@@ -142,13 +146,15 @@ void ResultsList::removeSelectedRow()
 
 void ResultsList::PushButton9_Click()
 {
-    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton9_Click"}, m_services.supportEmail);
+    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton9_Click"},
+                             m_services.supportEmail);
     trap.step(100, [&] { m_model->clear(); });
 }
 
 void ResultsList::PushButton4_Click()
 {
-    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton4_Click"}, m_services.supportEmail);
+    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton4_Click"},
+                             m_services.supportEmail);
     // The message says what happened: copied, nothing to copy, or a clipboard that stayed busy.
     const char* message = kNothingToCopy;
     trap.step(106, [&] {
@@ -162,7 +168,8 @@ void ResultsList::PushButton4_Click()
 
 void ResultsList::PushButton8_Click()
 {
-    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton8_Click"}, m_services.supportEmail);
+    handlers::ErrorTrap trap(m_services.boxes, {"Sheetwright", "Form1", "PushButton8_Click"},
+                             m_services.supportEmail);
     platform::FileDialogRequest request;
     std::string name;
     trap.step(110, [&] { request.title = "Save"; });
@@ -197,7 +204,8 @@ void ResultsList::PushButton8_Click()
             trap.step(134, [&] { repaintNow(); });
         trap.step(136, [&] {
             const std::string_view line = m_model->line(row);
-            if (file.write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()) ||
+            if (file.write(line.data(), static_cast<qint64>(line.size())) !=
+                    static_cast<qint64>(line.size()) ||
                 file.write(m_lineEnd.data(), static_cast<qint64>(m_lineEnd.size())) !=
                     static_cast<qint64>(m_lineEnd.size())) {
                 writing = false;

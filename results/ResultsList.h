@@ -39,10 +39,11 @@ void ClearClipboard(platform::Clipboard& clipboard);
 // plain-text format (0) exists here. Returns false when every attempt failed; never throws.
 bool SetClipboardText(platform::Clipboard& clipboard, const QString& text, int32_t format);
 
-inline constexpr const char* kCopiedMessage =
-    "Results have been copied to the clipboard.\r\rClick a text area where you normally type and press Ctrl+V to "
-    "paste the clipboard.";
-inline constexpr const char* kNothingToCopy = "There are no results to copy. The clipboard was left as it was.";
+inline constexpr const char* kCopiedMessage = "Results have been copied to the clipboard.\r\rClick a text "
+                                              "area where you normally type and press Ctrl+V to "
+                                              "paste the clipboard.";
+inline constexpr const char* kNothingToCopy =
+    "There are no results to copy. The clipboard was left as it was.";
 inline constexpr const char* kClipboardBusy =
     "The results could not be copied: another program keeps the clipboard busy. Try again in a moment.";
 inline constexpr const char* kResultsToolTip = "Move | line to right and out of window to reveal full names.";

@@ -15,7 +15,7 @@ else
     sqlite3
     postgresql libpq-dev
     mariadb-server mariadb-client libmariadb-dev
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format-14
     # the icon's pictures (rsvg-convert), rendered when the window is built
     librsvg2-bin
     # the Debian package and its checks (tools/package.sh, tools/package-test.sh)

@@ -6,6 +6,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 "$root/tools/install-deps.sh"
 
+echo "== Formatting"
+"$root/tools/check-format.sh"
+
 # Tests never see the user's display or settings.
 export QT_QPA_PLATFORM=offscreen
 export XDG_CONFIG_HOME="$(mktemp -d)"

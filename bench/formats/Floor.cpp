@@ -8,11 +8,11 @@
 //   csv:  read the file in 1 MiB pieces.
 //
 //   sw_bench_floor xls /tmp/bench-200k.xls   # prints the byte count
+#include "../common/ZipFloor.h"
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-utils.h>
-#include "../common/ZipFloor.h"
 
 #include <cstdint>
 #include <fstream>

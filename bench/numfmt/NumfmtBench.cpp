@@ -102,10 +102,16 @@ std::vector<CellValue> integers()
 }
 
 // Each case through both paths: BM_X (render) and BM_X/compiled (handle).
-#define SW_NUMFMT_CASE(name, cells, code)                                                                     \
-    void BM_##name(benchmark::State& state) { renderColumn(state, cells, code); }                             \
-    void BM_##name##Compiled(benchmark::State& state) { renderColumnCompiled(state, cells, code); }           \
-    BENCHMARK(BM_##name);                                                                                     \
+#define SW_NUMFMT_CASE(name, cells, code)                                                                    \
+    void BM_##name(benchmark::State& state)                                                                  \
+    {                                                                                                        \
+        renderColumn(state, cells, code);                                                                    \
+    }                                                                                                        \
+    void BM_##name##Compiled(benchmark::State& state)                                                        \
+    {                                                                                                        \
+        renderColumnCompiled(state, cells, code);                                                            \
+    }                                                                                                        \
+    BENCHMARK(BM_##name);                                                                                    \
     BENCHMARK(BM_##name##Compiled)
 
 const std::vector<CellValue> kIntegers = integers();

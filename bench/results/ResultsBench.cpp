@@ -25,8 +25,7 @@ long residentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-template <class Step>
-double seconds(Step&& step)
+template <class Step> double seconds(Step&& step)
 {
     const auto start = std::chrono::steady_clock::now();
     step();
@@ -54,8 +53,9 @@ int main(int argc, char** argv)
     const double append = seconds([&] {
         sw::convert::ResultsSink& sink = list.sink();
         for (int i = 0; i < lines; ++i) {
-            std::string line = "INSERT INTO 'Table1_Sheet1' VALUES ('" + std::to_string(i) +
-                               "','Customer name here','2024-01-15','1,234.56','12.5%','Some City','ZX-0042');";
+            std::string line =
+                "INSERT INTO 'Table1_Sheet1' VALUES ('" + std::to_string(i) +
+                "','Customer name here','2024-01-15','1,234.56','12.5%','Some City','ZX-0042');";
             textBytes += line.size();
             sink.append(std::move(line));
         }

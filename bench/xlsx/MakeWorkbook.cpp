@@ -74,7 +74,8 @@ void numberCell(std::string& out, char column, int64_t row, int style, double va
     out += "</v></c>";
 }
 
-void integerCell(std::string& out, char column, int64_t row, int style, int64_t value, const char* type = nullptr)
+void integerCell(std::string& out, char column, int64_t row, int style, int64_t value,
+                 const char* type = nullptr)
 {
     cellStart(out, column, row, style, type);
     out += "<v>";
@@ -112,8 +113,9 @@ void writeRow(std::string& out, int64_t row, const BenchRow& values)
 
 std::string sharedStrings()
 {
-    std::string out = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"") +
-                      kMainNs + "\">";
+    std::string out =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"") +
+        kMainNs + "\">";
     for (const char* title : sw::bench::kTitles)
         out += std::string("<si><t>") + title + "</t></si>";
     for (int i = 0; i < kCategories; ++i) {
@@ -153,10 +155,12 @@ int main(int argc, char** argv)
     const std::string sheetPath = path + ".sheet1.xml";
     {
         std::ofstream sheet(sheetPath, std::ios::binary);
-        std::string out = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"") +
-                          kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><dimension ref=\"A1:L" + std::to_string(rows + 1) +
-                          "\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
-                          "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\" spans=\"1:12\">";
+        std::string out =
+            std::string(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"") +
+            kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><dimension ref=\"A1:L" + std::to_string(rows + 1) +
+            "\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+            "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\" spans=\"1:12\">";
         for (int column = 0; column < 12; ++column) {
             cellStart(out, static_cast<char>('A' + column), 1, 0, "s");
             out += "<v>" + std::to_string(column) + "</v></c>";
@@ -170,8 +174,9 @@ int main(int argc, char** argv)
                 out.clear();
             }
         }
-        out += "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
-               "footer=\"0.3\"/></worksheet>";
+        out +=
+            "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+            "footer=\"0.3\"/></worksheet>";
         sheet << out;
     }
     int error = 0;
@@ -183,25 +188,28 @@ int main(int argc, char** argv)
     std::vector<std::string> keep;
     keep.reserve(8);
     addText(archive, "[Content_Types].xml",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+            "xmlns=\"http://schemas.openxmlformats.org/package/2006/"
             "content-types\"><Default Extension=\"rels\" ContentType=\"application/"
-            "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/"
+            "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+            "ContentType=\"application/"
             "xml\"/><Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
             "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>",
             keep);
     addText(archive, "_rels/.rels",
-            std::string("<Relationships xmlns=\"") + kPackageRelNs + "\"><Relationship Id=\"rId1\" Type=\"" + kRelNs +
-                "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>",
+            std::string("<Relationships xmlns=\"") + kPackageRelNs + "\"><Relationship Id=\"rId1\" Type=\"" +
+                kRelNs + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>",
             keep);
     addText(archive, "xl/workbook.xml",
             std::string("<workbook xmlns=\"") + kMainNs + "\" xmlns:r=\"" + kRelNs +
-                "\"><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets><sheet name=\"Data\" sheetId=\"1\" "
+                "\"><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets><sheet name=\"Data\" "
+                "sheetId=\"1\" "
                 "r:id=\"rId1\"/></sheets></workbook>",
             keep);
     addText(archive, "xl/_rels/workbook.xml.rels",
-            std::string("<Relationships xmlns=\"") + kPackageRelNs + "\"><Relationship Id=\"rId1\" Type=\"" + kRelNs +
-                "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + kRelNs +
-                "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + kRelNs +
+            std::string("<Relationships xmlns=\"") + kPackageRelNs + "\"><Relationship Id=\"rId1\" Type=\"" +
+                kRelNs + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                kRelNs + "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + kRelNs +
                 "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>",
             keep);
     addText(archive, "xl/styles.xml", kStyles, keep);

@@ -18,7 +18,9 @@ Workbook& WorkbookList::item(int32_t index)
     return *m_open[static_cast<size_t>(index - 1)];
 }
 
-Application::Application(WorkbookOpener& opener, BlockPrompt* prompt) : m_workbooks(opener), m_prompt(prompt) {}
+Application::Application(WorkbookOpener& opener, BlockPrompt* prompt) : m_workbooks(opener), m_prompt(prompt)
+{
+}
 
 void Application::checkRunning() const
 {

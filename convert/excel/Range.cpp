@@ -38,8 +38,9 @@ bool parseCell(std::string_view text, size_t& pos, int32_t& row, int32_t& column
         ++pos;
         ++digits;
     }
-    if (letters == 0 || digits == 0 || !insideSheet(static_cast<int32_t>(std::min<int64_t>(r, kMaxRows + 1)),
-                                                    static_cast<int32_t>(std::min<int64_t>(col, kMaxColumns + 1))))
+    if (letters == 0 || digits == 0 ||
+        !insideSheet(static_cast<int32_t>(std::min<int64_t>(r, kMaxRows + 1)),
+                     static_cast<int32_t>(std::min<int64_t>(col, kMaxColumns + 1))))
         return false;
     row = static_cast<int32_t>(r);
     column = static_cast<int32_t>(col);
@@ -92,10 +93,22 @@ Range::Range(excel::Worksheet& sheet, int32_t firstRow, int32_t firstColumn, int
                           " is not a range of cells on a worksheet.");
 }
 
-RangeAxis Range::Rows() const { return {*this, RangeAxis::Kind::Rows}; }
-RangeAxis Range::Columns() const { return {*this, RangeAxis::Kind::Columns}; }
-std::string Range::Text() const { return m_sheet->cellText(m_firstRow, m_firstColumn); }
-Cell Range::cell() const { return m_sheet->cell(m_firstRow, m_firstColumn); }
+RangeAxis Range::Rows() const
+{
+    return {*this, RangeAxis::Kind::Rows};
+}
+RangeAxis Range::Columns() const
+{
+    return {*this, RangeAxis::Kind::Columns};
+}
+std::string Range::Text() const
+{
+    return m_sheet->cellText(m_firstRow, m_firstColumn);
+}
+Cell Range::cell() const
+{
+    return m_sheet->cell(m_firstRow, m_firstColumn);
+}
 
 std::string Range::address() const
 {
@@ -114,9 +127,9 @@ int32_t RangeAxis::count() const
 Range RangeAxis::item(int32_t index) const
 {
     if (index < 1 || index > count())
-        throw ServerError("Item " + std::to_string(index) + " is outside the " +
-                          std::to_string(count()) + (m_kind == Kind::Rows ? " rows" : " columns") +
-                          " of range " + m_range.address() + ".");
+        throw ServerError("Item " + std::to_string(index) + " is outside the " + std::to_string(count()) +
+                          (m_kind == Kind::Rows ? " rows" : " columns") + " of range " + m_range.address() +
+                          ".");
     if (m_kind == Kind::Rows) {
         const int32_t row = m_range.Row() + index - 1;
         return {m_range.Worksheet(), row, m_range.Column(), row, m_range.lastColumn()};

@@ -52,7 +52,8 @@ WorkbookReadError::WorkbookReadError(std::string path, ReadFault fault, std::str
 std::string WorkbookReadError::reason() const
 {
     const Wording wording = wordingOf(m_fault);
-    const std::string said = m_details.empty() || m_fault == ReadFault::Encrypted ? wording.fallback : m_details;
+    const std::string said =
+        m_details.empty() || m_fault == ReadFault::Encrypted ? wording.fallback : m_details;
     if (!wording.head)
         return said + ".";
     return std::string("it ") + wording.head + ": " + said + ".";

@@ -75,7 +75,8 @@ public:
     {
         out = render(value, format.code, dates);
     }
-    virtual void renderNumber(double value, const FormatHandle& format, DateSystem dates, std::string& out) const
+    virtual void renderNumber(double value, const FormatHandle& format, DateSystem dates,
+                              std::string& out) const
     {
         renderInto(CellValue(value), format, dates, out);
     }

@@ -29,7 +29,10 @@ public:
     // read from their characters.
     [[nodiscard]] virtual bool cellsAreSpelledTexts() const { return false; }
     // What the number format `code` of one of its cells shows of a number.
-    [[nodiscard]] virtual FormatTraits formatTraits(std::string_view code) const { return basicFormatTraits(code); }
+    [[nodiscard]] virtual FormatTraits formatTraits(std::string_view code) const
+    {
+        return basicFormatTraits(code);
+    }
 
     // The worksheet with that tab name, compared without regard to ASCII case as a
     // spreadsheet does. Throws ServerError when there is none.

@@ -8,9 +8,15 @@
 
 namespace sw::excel {
 
-Range Worksheet::Cells(int32_t row, int32_t column) { return {*this, row, column, row, column}; }
+Range Worksheet::Cells(int32_t row, int32_t column)
+{
+    return {*this, row, column, row, column};
+}
 
-std::string Worksheet::cellText(int32_t row, int32_t column) const { return cell(row, column).text; }
+std::string Worksheet::cellText(int32_t row, int32_t column) const
+{
+    return cell(row, column).text;
+}
 
 void Worksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                          std::vector<std::string>& texts) const

@@ -55,11 +55,13 @@ public:
 
     // Replaces `cells` with value, format and text of columns first..last of one row: what the
     // walkers read when a table needs more than the texts (empty cells, errors, types).
-    virtual void rowCells(int32_t row, int32_t firstColumn, int32_t lastColumn, std::vector<Cell>& cells) const;
+    virtual void rowCells(int32_t row, int32_t firstColumn, int32_t lastColumn,
+                          std::vector<Cell>& cells) const;
 
     // The same with value and format only: a reader may leave the texts empty, to skip
     // rendering them where only the values count (a column's type).
-    virtual void rowValues(int32_t row, int32_t firstColumn, int32_t lastColumn, std::vector<Cell>& cells) const
+    virtual void rowValues(int32_t row, int32_t firstColumn, int32_t lastColumn,
+                           std::vector<Cell>& cells) const
     {
         rowCells(row, firstColumn, lastColumn, cells);
     }

@@ -228,7 +228,7 @@ private:
     size_t m_rowLimit = 1; // rows in one INSERT of the current table
     std::string m_pending; // the INSERT being filled
     size_t m_pendingRows = 0;
-    std::string m_line; // Oracle's INSERT ALL being put together, reused
+    std::string m_line;               // Oracle's INSERT ALL being put together, reused
     std::vector<std::string> m_notes; // see takeNotes
     uint64_t m_linesWritten = 0;
 };

@@ -10,9 +10,9 @@
 namespace sw::inputs::folders {
 namespace {
 
-constexpr std::uint32_t kHiddenSystemDirectory = kHidden | kSystem | kDirectory;                  // 22
-constexpr std::uint32_t kHiddenSystemDirectoryLink = kHiddenSystemDirectory | kReparsePoint;      // 1046
-constexpr std::uint32_t kHiddenArchive = kHidden | kArchive;                                     // 34
+constexpr std::uint32_t kHiddenSystemDirectory = kHidden | kSystem | kDirectory;             // 22
+constexpr std::uint32_t kHiddenSystemDirectoryLink = kHiddenSystemDirectory | kReparsePoint; // 1046
+constexpr std::uint32_t kHiddenArchive = kHidden | kArchive;                                 // 34
 
 // Decodes UTF-8 into code points; nothing when the text is not valid UTF-8 (overlong forms,
 // surrogates and values past U+10FFFF included).
@@ -60,7 +60,10 @@ char32_t folded(char32_t c)
     return c;
 }
 
-bool isRootFolder(std::string_view path) { return !path.empty() && path.find_first_not_of('/') == std::string_view::npos; }
+bool isRootFolder(std::string_view path)
+{
+    return !path.empty() && path.find_first_not_of('/') == std::string_view::npos;
+}
 
 // A drive's root folder, or any folder whose attributes are not exactly 22 or 1046. Throws
 // when the attributes cannot be read.
@@ -157,7 +160,8 @@ private:
             pump();
             line = 122;
             const std::string& name = listed.name;
-            if (name.size() >= kPathLimit || HasBadNameChars(name) || name == "." || name == "..") // 124 to 130
+            if (name.size() >= kPathLimit || HasBadNameChars(name) || name == "." ||
+                name == "..") // 124 to 130
                 continue;
             line = 132;
             below.push_back(entry + name + "/");
@@ -278,8 +282,8 @@ std::vector<std::string> ListFiles(std::string folder, std::string_view pattern,
     return names;
 }
 
-std::string BrowseForFolder(platform::FolderPicker& picker, const std::string& prompt, const std::string& initialFolder,
-                            const FileSystem& fileSystem)
+std::string BrowseForFolder(platform::FolderPicker& picker, const std::string& prompt,
+                            const std::string& initialFolder, const FileSystem& fileSystem)
 {
     const std::string start = IsFolder(initialFolder, fileSystem) ? initialFolder : std::string();
     std::string chosen = picker.browseForFolder(prompt, start);
@@ -300,10 +304,10 @@ std::vector<std::string> CollectFolderFiles(const FolderCollection& folders, std
     std::vector<std::string> files;
     for (const std::string& entry : folders) {
         const std::string folder = entry.substr(0, entry.empty() ? 0 : entry.size() - 1); // 118
-        for (const std::string& name : ListFiles(folder, pattern, fileSystem)) {           // 120
-            if (name.front() == '~')                                                        // 124
+        for (const std::string& name : ListFiles(folder, pattern, fileSystem)) {          // 120
+            if (name.front() == '~')                                                      // 124
                 continue;
-            const std::string path = folder + "/" + name; // 126
+            const std::string path = folder + "/" + name;                                          // 126
             if (IsExistingFile(path, fileSystem) && fileSystem.attributes(path) != kHiddenArchive) // 128
                 files.push_back(CollapseBackslashes(path));
         }

@@ -82,7 +82,8 @@ void GetSubDirectories2016(FolderCollection& folders, bool recurse, WalkServices
 // for `pattern`, except those starting with "~" and files whose attributes are exactly 34
 // (hidden and archive, i.e. a writable dot-file), joined to the folder and cleaned by
 // CollapseBackslashes. Listing failures other than a missing or unreadable folder throw.
-[[nodiscard]] std::vector<std::string> CollectFolderFiles(const FolderCollection& folders, std::string_view pattern,
+[[nodiscard]] std::vector<std::string> CollectFolderFiles(const FolderCollection& folders,
+                                                          std::string_view pattern,
                                                           const FileSystem& fileSystem = systemFileSystem());
 
 } // namespace sw::inputs::folders

@@ -16,7 +16,8 @@ std::string lastName(const std::string& path)
     if (end == std::string::npos)
         return {};
     const auto slash = path.find_last_of('/', end);
-    return path.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash == std::string::npos ? 0 : slash + 1) + 1);
+    return path.substr(slash == std::string::npos ? 0 : slash + 1,
+                       end - (slash == std::string::npos ? 0 : slash + 1) + 1);
 }
 
 std::string joined(const std::string& folder, const std::string& name)
@@ -28,10 +29,13 @@ FileSystemError errorFor(int number, const std::string& folder)
 {
     switch (number) {
     case EACCES:
-    case EPERM: return {FileSystemErrorCode::PermissionDenied, "Permission denied"};
+    case EPERM:
+        return {FileSystemErrorCode::PermissionDenied, "Permission denied"};
     case ENOENT:
-    case ENOTDIR: return {FileSystemErrorCode::PathNotFound, "Path not found"};
-    default: return {FileSystemErrorCode::Other, std::string(std::strerror(number)) + ": " + folder};
+    case ENOTDIR:
+        return {FileSystemErrorCode::PathNotFound, "Path not found"};
+    default:
+        return {FileSystemErrorCode::Other, std::string(std::strerror(number)) + ": " + folder};
     }
 }
 
@@ -96,7 +100,8 @@ std::optional<FolderIdentity> PosixFileSystem::identity(const std::string& path)
     struct stat target {};
     if (path.empty() || ::stat(path.c_str(), &target) != 0)
         return std::nullopt;
-    return FolderIdentity{static_cast<std::uint64_t>(target.st_dev), static_cast<std::uint64_t>(target.st_ino)};
+    return FolderIdentity{static_cast<std::uint64_t>(target.st_dev),
+                          static_cast<std::uint64_t>(target.st_ino)};
 }
 
 const FileSystem& systemFileSystem()

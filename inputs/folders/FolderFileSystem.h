@@ -30,7 +30,8 @@ enum class FileSystemErrorCode { PermissionDenied = 70, PathNotFound = 76, Other
 // A failure to list a folder, e.g. FileSystemError(PermissionDenied, "Permission denied").
 class FileSystemError : public std::runtime_error {
 public:
-    FileSystemError(FileSystemErrorCode code, const std::string& message) : std::runtime_error(message), m_code(code)
+    FileSystemError(FileSystemErrorCode code, const std::string& message)
+        : std::runtime_error(message), m_code(code)
     {
     }
     [[nodiscard]] FileSystemErrorCode code() const { return m_code; }

@@ -21,7 +21,8 @@ public:
     void write(const std::string& key, const std::string& value) override
     {
         if (failWrites)
-            throw std::runtime_error("Cannot save the setting \"" + key + "\" to /home/user/.config/Kestrelon.conf");
+            throw std::runtime_error("Cannot save the setting \"" + key +
+                                     "\" to /home/user/.config/Kestrelon.conf");
         values[key] = value;
         writes.emplace_back(key, value);
     }

@@ -15,8 +15,14 @@ QClipboard& clipboard()
 }
 } // namespace
 
-void QtClipboard::clear() { clipboard().clear(); }
+void QtClipboard::clear()
+{
+    clipboard().clear();
+}
 
-void QtClipboard::setText(const std::string& text) { clipboard().setText(QString::fromStdString(text)); }
+void QtClipboard::setText(const std::string& text)
+{
+    clipboard().setText(QString::fromStdString(text));
+}
 
 } // namespace sw::platform::qt

@@ -21,9 +21,10 @@ QString QtFileDialogs::qtFilter(const std::string& filter)
 
 std::vector<std::string> QtFileDialogs::openFiles(const FileDialogRequest& request)
 {
-    const QString folder = request.initialFolder.empty() ? m_lastFolder : QString::fromStdString(request.initialFolder);
-    const QStringList chosen = QFileDialog::getOpenFileNames(m_parent, QString::fromStdString(request.title), folder,
-                                                             qtFilter(request.filter));
+    const QString folder =
+        request.initialFolder.empty() ? m_lastFolder : QString::fromStdString(request.initialFolder);
+    const QStringList chosen = QFileDialog::getOpenFileNames(m_parent, QString::fromStdString(request.title),
+                                                             folder, qtFilter(request.filter));
     std::vector<std::string> paths;
     for (const QString& path : chosen)
         paths.push_back(path.toStdString());
@@ -34,10 +35,11 @@ std::vector<std::string> QtFileDialogs::openFiles(const FileDialogRequest& reque
 
 std::string QtFileDialogs::saveFile(const FileDialogRequest& request)
 {
-    const QString folder = request.initialFolder.empty() ? m_lastFolder : QString::fromStdString(request.initialFolder);
-    const QString path = QFileDialog::getSaveFileName(m_parent, QString::fromStdString(request.title), folder,
-                                                      qtFilter(request.filter), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    const QString folder =
+        request.initialFolder.empty() ? m_lastFolder : QString::fromStdString(request.initialFolder);
+    const QString path =
+        QFileDialog::getSaveFileName(m_parent, QString::fromStdString(request.title), folder,
+                                     qtFilter(request.filter), nullptr, QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty())
         m_lastFolder = QFileInfo(path).absolutePath();
     return path.toStdString();

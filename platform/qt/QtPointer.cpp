@@ -10,9 +10,15 @@ void QtPointer::set(PointerState state)
     // Every state is the window's own cursor: the window's children show it too, while message
     // boxes and dialogs, which are windows of their own, keep their arrow.
     switch (state) {
-    case PointerState::Hourglass: m_window->setCursor(Qt::WaitCursor); break;
-    case PointerState::Custom: m_window->setCursor(m_custom); break;
-    case PointerState::Default: m_window->unsetCursor(); break;
+    case PointerState::Hourglass:
+        m_window->setCursor(Qt::WaitCursor);
+        break;
+    case PointerState::Custom:
+        m_window->setCursor(m_custom);
+        break;
+    case PointerState::Default:
+        m_window->unsetCursor();
+        break;
     }
 }
 

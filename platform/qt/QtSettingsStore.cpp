@@ -5,7 +5,10 @@
 namespace sw::platform::qt {
 namespace {
 // Keys such as "Read Option" hold spaces, which QSettings keeps as they are within a group.
-QString keyPath(const std::string& key) { return "Sheetwright/" + QString::fromStdString(key); }
+QString keyPath(const std::string& key)
+{
+    return "Sheetwright/" + QString::fromStdString(key);
+}
 } // namespace
 
 QtSettingsStore::QtSettingsStore()

@@ -216,7 +216,8 @@ TEST_F(Form1Test, ARunThatOutpacesTheWindowWaitsForItAndLosesNoLine)
     const std::string insert = first.substr(0, first.find("('") + 2);
     ASSERT_EQ(insert.rfind("INSERT INTO ", 0), 0U) << first;
     for (int row = 1; row <= kRows; ++row)
-        ASSERT_EQ(results.lines[static_cast<size_t>(row - 1)], insert + rows[static_cast<size_t>(row - 1)][0] + "');")
+        ASSERT_EQ(results.lines[static_cast<size_t>(row - 1)],
+                  insert + rows[static_cast<size_t>(row - 1)][0] + "');")
             << "row " << row;
 }
 

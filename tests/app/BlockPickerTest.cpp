@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTabWidget>
-#include <QTest>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ TEST(BlockPickerTest, TheFieldHasTheFocusAndATypedReferenceIsHighlighted)
     EXPECT_EQ(dialog.focusWidget(), field);
 
     auto* tabs = dialog.findChild<QTabWidget*>();
-    const QList<QTableView*> grids = {qobject_cast<QTableView*>(tabs->widget(0)), qobject_cast<QTableView*>(tabs->widget(1))};
+    const QList<QTableView*> grids = {qobject_cast<QTableView*>(tabs->widget(0)),
+                                      qobject_cast<QTableView*>(tabs->widget(1))};
     QTest::keyClicks(field, "b2:c3");
     EXPECT_EQ(field->text(), "b2:c3"); // the grid follows the field without rewriting it
     QModelIndexList cells = grids[0]->selectionModel()->selectedIndexes();

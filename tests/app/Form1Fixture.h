@@ -9,27 +9,27 @@
 #include "platform/fakes/FakeClipboard.h"
 #include "platform/fakes/FakeFileDialogs.h"
 #include "platform/fakes/FakeFolderPicker.h"
-#include "platform/fakes/FakeTextPrompt.h"
 #include "platform/fakes/FakeMessageBoxes.h"
 #include "platform/fakes/FakeSettingsStore.h"
 #include "platform/fakes/FakeShell.h"
+#include "platform/fakes/FakeTextPrompt.h"
 #include "tests/support/MemoryWorkbook.h"
 #include "tests/support/ScriptedBlockPrompt.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QGroupBox>
 #include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -39,7 +39,10 @@
 
 // Readable failure output for Qt strings.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace sw::app::testing_support {
@@ -74,10 +77,10 @@ protected:
     Form1& window()
     {
         if (!m_window) {
-            m_window = std::make_unique<Form1>(Form1Services{*server, boxes, settings, shell, dialogs, folderPicker, textPrompt, clipboard,
-                                                             [this] { return randomFraction; },
-                                                             folder.path().toStdString(), "help@example.test",
-                                                             "https://home.example/"});
+            m_window = std::make_unique<Form1>(
+                Form1Services{*server, boxes, settings, shell, dialogs, folderPicker, textPrompt, clipboard,
+                              [this] { return randomFraction; }, folder.path().toStdString(),
+                              "help@example.test", "https://home.example/"});
         }
         return *m_window;
     }

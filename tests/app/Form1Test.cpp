@@ -40,7 +40,7 @@ TEST_F(Form1Test, FirstStartShowsTheDefaultsAndWritesThemBack)
 
 TEST_F(Form1Test, FilledStoreIsRestored)
 {
-    settings.values = {{"Read Option", "2"}, {"Option", "1"}, {"Include", "False"}, {"Type", "2"},
+    settings.values = {{"Read Option", "2"}, {"Option", "1"},          {"Include", "False"}, {"Type", "2"},
                        {"Table Name", ""},   {"Table Delimited", "["}, {"Max Cells", "1000"}};
     ASSERT_TRUE(window().Form_Load());
     EXPECT_EQ(window().options().maxCells, 1000);
@@ -116,10 +116,19 @@ TEST_F(Form1Test, EveryChangeIsWrittenAtOnce)
     w.Text1->clear();
     QTest::keyClicks(w.Text1, "ab");
     w.Text2->setText("\"");
-    EXPECT_EQ(settings.writes,
-              (Writes{{"Read Option", "2"}, {"Read Option", "1"}, {"Type", "2"}, {"Type", "3"}, {"Type", "1"},
-                      {"Option", "1"}, {"Option", "2"}, {"Include", "False"}, {"Include", "True"},
-                      {"Table Name", ""}, {"Table Name", "a"}, {"Table Name", "ab"}, {"Table Delimited", "\""}}));
+    EXPECT_EQ(settings.writes, (Writes{{"Read Option", "2"},
+                                       {"Read Option", "1"},
+                                       {"Type", "2"},
+                                       {"Type", "3"},
+                                       {"Type", "1"},
+                                       {"Option", "1"},
+                                       {"Option", "2"},
+                                       {"Include", "False"},
+                                       {"Include", "True"},
+                                       {"Table Name", ""},
+                                       {"Table Name", "a"},
+                                       {"Table Name", "ab"},
+                                       {"Table Delimited", "\""}}));
 }
 
 TEST_F(Form1Test, MissingServerShowsTheMessageAndEndsStartUp)
@@ -130,8 +139,11 @@ TEST_F(Form1Test, MissingServerShowsTheMessageAndEndsStartUp)
     ASSERT_EQ(boxes.shown.size(), 1U);
     EXPECT_EQ(boxes.shown[0].title, "");
     EXPECT_EQ(boxes.shown[0].icon, platform::MessageIcon::None);
-    EXPECT_THAT(boxes.shown[0].text, testing::StartsWith("Error 842001. A normal instance of Excel could not be created.\r\n\r\n1. Please"));
-    EXPECT_THAT(boxes.shown[0].text, testing::EndsWith("except for the rare Excel Starter and Student editions."));
+    EXPECT_THAT(boxes.shown[0].text,
+                testing::StartsWith(
+                    "Error 842001. A normal instance of Excel could not be created.\r\n\r\n1. Please"));
+    EXPECT_THAT(boxes.shown[0].text,
+                testing::EndsWith("except for the rare Excel Starter and Student editions."));
     EXPECT_EQ(settings.values["Type"], "1"); // the settings were read before
 }
 
@@ -218,7 +230,8 @@ TEST_F(Form1Test, RunsFromTheWindowInEveryScope)
 
     w.Option2->click(); // up and down: each column one INSERT
     w.PushButton2_Click();
-    EXPECT_EQ(w.resultLines(), QStringList({"INSERT INTO 'Table1' VALUES ('x');", "INSERT INTO 'Table1' VALUES ('y');"}));
+    EXPECT_EQ(w.resultLines(),
+              QStringList({"INSERT INTO 'Table1' VALUES ('x');", "INSERT INTO 'Table1' VALUES ('y');"}));
     w.Option1->click();
 
     w.Option5->click();
@@ -226,10 +239,12 @@ TEST_F(Form1Test, RunsFromTheWindowInEveryScope)
     prompt.answers = {"Sheet1!$A$2:$B$2", std::nullopt};
     w.PushButton2_Click();
     w.PushButton2_Click();
-    EXPECT_EQ(w.resultLines(), QStringList({"INSERT INTO 'Table1' VALUES ('x');", "INSERT INTO 'Table1' VALUES ('y');",
-                                            "INSERT INTO 'Table1' VALUES ('c','d')"}));
-    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Done.", "Done.", "Done.", "Done.",
-                                                       "Done. 1 of 1 workbook was skipped: no block was chosen."}));
+    EXPECT_EQ(w.resultLines(),
+              QStringList({"INSERT INTO 'Table1' VALUES ('x');", "INSERT INTO 'Table1' VALUES ('y');",
+                           "INSERT INTO 'Table1' VALUES ('c','d')"}));
+    EXPECT_EQ(boxes.texts(),
+              (std::vector<std::string>{"Done.", "Done.", "Done.", "Done.",
+                                        "Done. 1 of 1 workbook was skipped: no block was chosen."}));
     EXPECT_EQ(w.pointer().state(), PointerState::Default);
 
     w.PushButton9_Click();
@@ -269,9 +284,10 @@ TEST_F(Form1Test, AWorkbookOpenInASpreadsheetProgramIsNamedBeforeTheRun)
     EXPECT_TRUE(w.resultLines().isEmpty());
     w.PushButton2_Click();
     EXPECT_EQ(w.resultLines().size(), 2);
-    const std::string question = "This workbook is open in a spreadsheet program:\r\n" + path.toStdString() +
-                                 "\r\n\r\nIts latest unsaved changes will not be in the output; save it there first "
-                                 "to include them.\r\n\r\nWould you like to proceed anyway?";
+    const std::string question =
+        "This workbook is open in a spreadsheet program:\r\n" + path.toStdString() +
+        "\r\n\r\nIts latest unsaved changes will not be in the output; save it there first "
+        "to include them.\r\n\r\nWould you like to proceed anyway?";
     EXPECT_THAT(boxes.texts(), ElementsAre(question, question, "Done."));
 }
 
@@ -303,7 +319,8 @@ TEST_F(Form1Test, AStoredOptionThatMeansNothingStopsTheRunWithAMessage)
     EXPECT_TRUE(w.resultLines().isEmpty());
     ASSERT_EQ(boxes.shown.size(), 1U);
     EXPECT_EQ(boxes.shown[0].text,
-              "The setting \"Dialect\" holds \"db2\", which is not one of: custom, ansi, sqlite, postgresql, mysql, "
+              "The setting \"Dialect\" holds \"db2\", which is not one of: custom, ansi, sqlite, postgresql, "
+              "mysql, "
               "sqlserver, oracle.\r\n"
               "The setting \"Commit Every\" holds \"-1\", which is not a whole number of at least 0.\r\n"
               "Change or remove it in the settings file; nothing was converted.");
@@ -333,9 +350,12 @@ TEST_F(Form1Test, TabOrderFollowsTheLayout)
             order.append(widget->objectName());
         widget = widget->nextInFocusChain();
     } while (widget != w.ListView1);
-    EXPECT_EQ(order, QStringList({"ListView1", "PushButton1", "PushButton5", "PushButton7", "PushButton3", "Text1",
-                                  "Text2", "Option7", "Option6", "Check3", "sqlOutputButton", "Option5", "Option4", "Option3", "Option1",
-                                  "Option2", "PushButton2", "ListView2", "PushButton8", "PushButton9", "PushButton4"}));
+    EXPECT_EQ(order,
+              QStringList({"ListView1",       "PushButton1", "PushButton5", "PushButton7", "PushButton3",
+                           "Text1",           "Text2",       "Option7",     "Option6",     "Check3",
+                           "sqlOutputButton", "Option5",     "Option4",     "Option3",     "Option1",
+                           "Option2",         "PushButton2", "ListView2",   "PushButton8", "PushButton9",
+                           "PushButton4"}));
 }
 
 TEST(ShortTitleTest, CutsWordByWordToFortyCharacters)
@@ -384,10 +404,14 @@ TEST_F(Form1Test, MenusReachTheHandlersAndTheStatusBarCounts)
     action("&Help", "&About Sheetwright")->trigger();
     ASSERT_EQ(boxes.shown.size(), 1U);
     EXPECT_EQ(boxes.shown[0].title, "About Sheetwright");
-    EXPECT_THAT(boxes.shown[0].text, testing::StartsWith(std::string("Sheetwright ") + build::kVersion + "\r\n"));
-    for (const auto& [menu, item] : std::vector<std::pair<QString, QString>>{
-             {"&File", "Add All Excel Files In &Folder..."}, {"&File", "&Save Results As Text File..."},
-             {"&File", "&Quit"}, {"&Edit", "&Copy Results To Clipboard"}, {"&Edit", "Remove &Selected Files"}})
+    EXPECT_THAT(boxes.shown[0].text,
+                testing::StartsWith(std::string("Sheetwright ") + build::kVersion + "\r\n"));
+    for (const auto& [menu, item] :
+         std::vector<std::pair<QString, QString>>{{"&File", "Add All Excel Files In &Folder..."},
+                                                  {"&File", "&Save Results As Text File..."},
+                                                  {"&File", "&Quit"},
+                                                  {"&Edit", "&Copy Results To Clipboard"},
+                                                  {"&Edit", "Remove &Selected Files"}})
         EXPECT_NE(action(menu, item), nullptr);
 }
 
@@ -397,8 +421,10 @@ TEST_F(Form1Test, DeleteRemovesEverySelectedInputRow)
     Form1& w = window();
     w.addInputFiles({"/w/1.xlsx", "/w/2.xlsx", "/w/3.xlsx", "/w/4.xlsx"});
     QItemSelectionModel* selection = w.ListView1->selectionModel();
-    selection->select(w.ListView1->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    selection->select(w.ListView1->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(w.ListView1->model()->index(0, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(w.ListView1->model()->index(2, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTest::keyClick(w.ListView1, Qt::Key_Delete);
     EXPECT_EQ(w.inputLines(), QStringList({"/w/2.xlsx", "/w/4.xlsx"}));
     EXPECT_EQ(w.statusText(), "2 files, 0 result lines");

@@ -18,8 +18,9 @@ TEST(ScrambleTextTest, AddsTheKeyByteByByteAndRoundTrips)
     EXPECT_EQ(ScrambleText("az\xFF", kSampleKey), "\xCE\xDB\x72");
     EXPECT_EQ(UnscrambleText("\xCE\xDB\x72", kSampleKey), "az\xFF");
     EXPECT_EQ(ScrambleText("", kSampleKey), "");
-    for (const std::string& text : std::vector<std::string>{"/opt/sheetwright/Samples/Orders.xlsx", "/home/zoë/Échantillons/表.xlsx|/x/😀.ods",
-                                   std::string("\x01\x7F\x80\xFE\xFF", 5), std::string(100, 'q')}) {
+    for (const std::string& text : std::vector<std::string>{
+             "/opt/sheetwright/Samples/Orders.xlsx", "/home/zoë/Échantillons/表.xlsx|/x/😀.ods",
+             std::string("\x01\x7F\x80\xFE\xFF", 5), std::string(100, 'q')}) {
         const std::string stored = bytesToStoredText(ScrambleText(text, kSampleKey));
         EXPECT_EQ(UnscrambleText(storedTextToBytes(stored), kSampleKey), text) << text;
     }

@@ -1,5 +1,5 @@
-#include "cli/AtomicFile.h"
 #include "cli/CliConverter.h"
+#include "cli/AtomicFile.h"
 
 #include "convert/excel/file/FileOpener.h"
 #include "tests/convert/excel/xlsx/TestPackage.h"
@@ -43,8 +43,8 @@ TEST(CliParseTest, DefaultsMatchTheWindow)
 
 TEST(CliParseTest, OptionsAndUsageErrors)
 {
-    const ParseResult result = parse({"-s", "block", "-b", "'Sheet 2'!B2:D5", "-m", "insert", "-t", "", "-d", "[",
-                                      "--no-semicolon", "-o", "out.sql", "a.xlsx"});
+    const ParseResult result = parse({"-s", "block", "-b", "'Sheet 2'!B2:D5", "-m", "insert", "-t", "", "-d",
+                                      "[", "--no-semicolon", "-o", "out.sql", "a.xlsx"});
     ASSERT_TRUE(result.options);
     EXPECT_EQ(result.options->conversion.scope, convert::Scope::Block);
     EXPECT_EQ(result.options->block, "'Sheet 2'!B2:D5");
@@ -56,12 +56,17 @@ TEST(CliParseTest, OptionsAndUsageErrors)
     EXPECT_EQ(result.options->conversion.maxCells, convert::ConversionOptions::kDefaultMaxCells);
     EXPECT_EQ(parse({"--max-cells", "1000", "a.xlsx"}).options->conversion.maxCells, 1000);
     EXPECT_EQ(result.options->conversion.readOrder, convert::ReadOrder::Rows);
-    EXPECT_EQ(parse({"--read-order", "columns", "a.xlsx"}).options->conversion.readOrder, convert::ReadOrder::Columns);
+    EXPECT_EQ(parse({"--read-order", "columns", "a.xlsx"}).options->conversion.readOrder,
+              convert::ReadOrder::Columns);
 
-    for (const auto& args : std::vector<std::vector<const char*>>{
-             {}, {"-s", "sideways", "a.xlsx"}, {"-s", "block", "a.xlsx"}, {"-b", "A1", "a.xlsx"}, {"--bogus", "a.xlsx"},
-             {"--max-cells", "0", "a.xlsx"}, {"--max-cells", "many", "a.xlsx"},
-             {"--read-order", "diagonal", "a.xlsx"}}) {
+    for (const auto& args : std::vector<std::vector<const char*>>{{},
+                                                                  {"-s", "sideways", "a.xlsx"},
+                                                                  {"-s", "block", "a.xlsx"},
+                                                                  {"-b", "A1", "a.xlsx"},
+                                                                  {"--bogus", "a.xlsx"},
+                                                                  {"--max-cells", "0", "a.xlsx"},
+                                                                  {"--max-cells", "many", "a.xlsx"},
+                                                                  {"--read-order", "diagonal", "a.xlsx"}}) {
         const ParseResult bad = parse(args);
         EXPECT_FALSE(bad.options);
         EXPECT_EQ(bad.exitStatus, kExitUsage);
@@ -71,9 +76,10 @@ TEST(CliParseTest, OptionsAndUsageErrors)
 
 TEST(CliParseTest, StatementOptions)
 {
-    const ParseResult result = parse({"--dialect", "PostgreSQL", "--rows-per-insert", "500", "--max-statement-bytes",
-                                      "65536", "--column-list", "--transaction", "--commit-every", "1000", "--create",
-                                      "drop-and-create", "--table-name", "{file}_{sheet}", "--eol", "lf", "a.xlsx"});
+    const ParseResult result =
+        parse({"--dialect", "PostgreSQL", "--rows-per-insert", "500", "--max-statement-bytes", "65536",
+               "--column-list", "--transaction", "--commit-every", "1000", "--create", "drop-and-create",
+               "--table-name", "{file}_{sheet}", "--eol", "lf", "a.xlsx"});
     ASSERT_TRUE(result.options);
     const convert::ConversionOptions& o = result.options->conversion;
     EXPECT_EQ(o.statements.dialect, sql::DialectId::Postgresql);
@@ -136,8 +142,8 @@ TEST(CliParseTest, StatementOptions)
         EXPECT_EQ(bad.exitStatus, kExitUsage) << message;
         EXPECT_NE(errText.find(message), std::string::npos) << errText;
     }
-    const ParseResult tables = parse({"--header", "--trim", "--skip-empty-rows", "--empty", "null", "--null", "N/A",
-                                      "--null", "-", "--errors", "null", "a.xlsx"});
+    const ParseResult tables = parse({"--header", "--trim", "--skip-empty-rows", "--empty", "null", "--null",
+                                      "N/A", "--null", "-", "--errors", "null", "a.xlsx"});
     ASSERT_TRUE(tables.options);
     const convert::TableOptions& t = tables.options->conversion.tables;
     EXPECT_TRUE(t.headerRow && t.trimArea && t.skipEmptyRows && t.emptyAsNull && t.errorsAsNull);
@@ -192,8 +198,9 @@ TEST_F(CliConvertTest, WritesEveryWorkbooksLinesWithCrLf)
 
 TEST_F(CliConvertTest, ReadOrderColumnsMakesAnInsertPerColumn)
 {
-    EXPECT_EQ(run({"-m", "insert", "--read-order", "columns", "-s", "active", "--no-semicolon", "/w/second.xlsx"}),
-              kExitOk);
+    EXPECT_EQ(
+        run({"-m", "insert", "--read-order", "columns", "-s", "active", "--no-semicolon", "/w/second.xlsx"}),
+        kExitOk);
     EXPECT_EQ(out.str(), "INSERT INTO 'Table1' VALUES ('O''Brien')\r\nINSERT INTO 'Table1' VALUES ('é')\r\n");
 }
 
@@ -201,7 +208,8 @@ TEST_F(CliConvertTest, FailingWorkbookIsOneLineAndTheOthersGoOn)
 {
     EXPECT_EQ(run({"-s", "active", "--no-semicolon", "/w/missing.xlsx", "/w/second.xlsx"}), kExitFailure);
     EXPECT_EQ(err.str(), "sheetwright-cli: /w/missing.xlsx: the file does not exist.\n");
-    EXPECT_EQ(out.str(), "CREATE TABLE 'Table1' ('fld1' text,'fld2' text)\r\nINSERT INTO 'Table1' VALUES ('O''Brien','é')\r\n");
+    EXPECT_EQ(out.str(), "CREATE TABLE 'Table1' ('fld1' text,'fld2' text)\r\nINSERT INTO 'Table1' VALUES "
+                         "('O''Brien','é')\r\n");
 }
 
 TEST_F(CliConvertTest, BlockOnANamedSheetOrTheActiveOne)
@@ -210,12 +218,15 @@ TEST_F(CliConvertTest, BlockOnANamedSheetOrTheActiveOne)
     EXPECT_EQ(run({"-s", "block", "-b", "B1", "-m", "insert", "/w/first.xlsx"}), kExitOk);
     EXPECT_EQ(out.str(), "INSERT INTO 'Table1' VALUES ('z','w');\r\nINSERT INTO 'Table1' VALUES ('b');\r\n");
     EXPECT_EQ(run({"-s", "block", "-b", "Nowhere!A1", "/w/first.xlsx"}), kExitFailure);
-    EXPECT_EQ(err.str(), "sheetwright-cli: /w/first.xlsx: Workbook \"first.xlsx\" has no worksheet named \"Nowhere\".\n");
+    EXPECT_EQ(
+        err.str(),
+        "sheetwright-cli: /w/first.xlsx: Workbook \"first.xlsx\" has no worksheet named \"Nowhere\".\n");
 }
 
 TEST_F(CliConvertTest, OneRunMakesEachTableOnceAndNamesTablesFromTheTemplate)
 {
-    EXPECT_EQ(run({"--dialect", "sqlite", "--eol", "lf", "--transaction", "/w/first.xlsx", "/w/second.xlsx"}), kExitOk);
+    EXPECT_EQ(run({"--dialect", "sqlite", "--eol", "lf", "--transaction", "/w/first.xlsx", "/w/second.xlsx"}),
+              kExitOk);
     EXPECT_EQ(out.str(),
               "BEGIN;\n"
               "CREATE TABLE \"Table1_S\" (\"fld1\" text,\"fld2\" text);\n"
@@ -244,8 +255,9 @@ TEST_F(CliConvertTest, AnAreaOfAnotherShapeForAMadeTableIsReportedAndNothingOfIt
     EXPECT_EQ(run({"--dialect", "postgresql", "--no-transaction", "-s", "active", "/w/first.xlsx",
                    "/w/wide.xlsx", "/w/second.xlsx"}),
               kExitFailure);
-    EXPECT_EQ(err.str(), "sheetwright-cli: /w/wide.xlsx: table Table1 already has 2 columns; this area of sheet "
-                         "\"S\" has 3 \u2014 give --table-name a {file} or {sheet}\n");
+    EXPECT_EQ(err.str(),
+              "sheetwright-cli: /w/wide.xlsx: table Table1 already has 2 columns; this area of sheet "
+              "\"S\" has 3 \u2014 give --table-name a {file} or {sheet}\n");
     EXPECT_EQ(out.str(), "SET client_encoding = 'UTF8';\r\n"
                          "SET standard_conforming_strings = on;\r\n"
                          "CREATE TABLE \"Table1\" (\"fld1\" text,\"fld2\" text);\r\n"

@@ -47,12 +47,14 @@ TEST(SamplesTest, EverySampleWorkbookGivesTheLinesASpreadsheetShows)
             options.jobs = jobs;
             std::ostringstream batchOut;
             std::ostringstream batchErr;
-            EXPECT_EQ(convertWorkbooks(options, excel::file::standardOpener, batchOut, batchErr, false), kExitFailure);
+            EXPECT_EQ(convertWorkbooks(options, excel::file::standardOpener, batchOut, batchErr, false),
+                      kExitFailure);
             const std::string both = batchOut.str() + "\n--\n" + batchErr.str();
             if (jobs == 1) {
                 first = both;
                 const std::string messages = batchErr.str();
-                EXPECT_NE(messages.find("missing.xlsx: the file does not exist.\n"), std::string::npos) << messages;
+                EXPECT_NE(messages.find("missing.xlsx: the file does not exist.\n"), std::string::npos)
+                    << messages;
                 EXPECT_NE(messages.find("empty.xlsx: it is not a workbook"), std::string::npos) << messages;
             } else {
                 EXPECT_EQ(both, first) << jobs << " jobs";

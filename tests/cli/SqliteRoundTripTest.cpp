@@ -70,7 +70,8 @@ public:
         while (sqlite3_step(statement) == SQLITE_ROW) {
             rows.emplace_back();
             for (int column = 0; column < sqlite3_column_count(statement); ++column)
-                rows.back().emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+                rows.back().emplace_back(
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
         }
         sqlite3_finalize(statement);
         return rows;

@@ -98,7 +98,8 @@ TEST(CellValuesTest, PlainDecimalsAreTheValueToFifteenDigitsInTheFewestDigits)
         const int places = static_cast<int>(random() % 12);
         const auto digits = static_cast<int64_t>(random() % 100'000'000'000'000);
         values.push_back((i % 2 != 0 ? -1.0 : 1.0) * static_cast<double>(digits) / std::pow(10.0, places));
-        values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 70));
+        values.push_back(
+            std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 70));
     }
     for (const double value : values) {
         const std::string text = plainDecimal(value);
@@ -112,11 +113,13 @@ TEST(CellValuesTest, PlainDecimalsAreTheValueToFifteenDigitsInTheFewestDigits)
         ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
         const std::string_view magnitude = std::string_view(text).substr(value < 0 ? 1 : 0);
         const size_t point = magnitude.find('.');
-        const int fraction = point == std::string_view::npos ? 0 : static_cast<int>(magnitude.size() - point - 1);
+        const int fraction =
+            point == std::string_view::npos ? 0 : static_cast<int>(magnitude.size() - point - 1);
         ASSERT_TRUE(fraction == 0 || text.back() != '0') << text;
         const std::string_view whole = magnitude.substr(0, point);
         ASSERT_EQ(decimalShape(value).fractionDigits, fraction) << text;
-        ASSERT_EQ(decimalShape(value).integerDigits, whole == "0" ? 0 : static_cast<int>(whole.size())) << text;
+        ASSERT_EQ(decimalShape(value).integerDigits, whole == "0" ? 0 : static_cast<int>(whole.size()))
+            << text;
     }
     EXPECT_EQ(plainDecimal(3975180.7199999997), "3975180.72");
     EXPECT_EQ(plainDecimal(0.1 + 0.2), "0.3");

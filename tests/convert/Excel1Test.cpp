@@ -23,7 +23,8 @@ ConversionOptions options(CommandMode mode, std::string delimiter = "'", bool se
 }
 
 // Each walker as one run of its own: a writer over `results`, finished when the walk ends.
-template <class Walk> void walkAlone(const ConversionOptions& o, VectorResults& results, ClearResults clear, Walk walk)
+template <class Walk>
+void walkAlone(const ConversionOptions& o, VectorResults& results, ClearResults clear, Walk walk)
 {
     sql::StatementWriter writer(o.statements, results);
     walk(WalkTarget{writer, 1, clear});
@@ -41,7 +42,8 @@ void active(MemoryWorkbook& book, const ConversionOptions& o, VectorResults& res
     walkAlone(o, results, ClearResults::Yes, [&](WalkTarget target) { ConvertActiveSheet(book, o, target); });
 }
 
-void block(MemoryWorkbook& book, const excel::Range& range, const ConversionOptions& o, VectorResults& results)
+void block(MemoryWorkbook& book, const excel::Range& range, const ConversionOptions& o,
+           VectorResults& results)
 {
     walkAlone(o, results, ClearResults::No, [&](WalkTarget target) { ConvertBlock(book, range, o, target); });
 }
@@ -134,10 +136,11 @@ TEST(ConvertActiveSheetTest, AreaStartsAtA1WhateverTheFirstUsedCell)
     book.setActiveTab(1);
     VectorResults results;
     active(book, options(kCreate, ""), results);
-    EXPECT_THAT(results.lines,
-                ElementsAre("CREATE TABLE Table1 (fld1 text,fld2 text,fld3 text,fld4 text)",
-                            "INSERT INTO Table1 VALUES ('','','','')", "INSERT INTO Table1 VALUES ('','','','')",
-                            "INSERT INTO Table1 VALUES ('','','a','b')", "INSERT INTO Table1 VALUES ('','','c','d')"));
+    EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE Table1 (fld1 text,fld2 text,fld3 text,fld4 text)",
+                                           "INSERT INTO Table1 VALUES ('','','','')",
+                                           "INSERT INTO Table1 VALUES ('','','','')",
+                                           "INSERT INTO Table1 VALUES ('','','a','b')",
+                                           "INSERT INTO Table1 VALUES ('','','c','d')"));
 }
 
 TEST(ConvertActiveSheetTest, EmptyActiveSheetGivesOneEmptyValue)
@@ -170,19 +173,21 @@ TEST(ConvertBlockTest, WalksTheBlockOnItsOwnSheetAndAppends)
     MemoryWorkbook book;
     book.addWorksheet("Active");
     auto& sheet = book.addWorksheet("Data");
-    sheet.setRows(1, 1, {{"a1", "b1", "c1", "d1", "e1"},
-                         {"a2", "b2", "c2", "d2", "e2"},
-                         {"a3", "b3", "c3", "d3", "e3"},
-                         {"a4", "b4", "c4", "d4", "e4"},
-                         {"a5", "b5", "c5", "d5", "e5"}});
+    sheet.setRows(1, 1,
+                  {{"a1", "b1", "c1", "d1", "e1"},
+                   {"a2", "b2", "c2", "d2", "e2"},
+                   {"a3", "b3", "c3", "d3", "e3"},
+                   {"a4", "b4", "c4", "d4", "e4"},
+                   {"a5", "b5", "c5", "d5", "e5"}});
     VectorResults results;
     results.append("earlier");
     block(book, excel::Range(sheet, 2, 2, 5, 4), options(kCreate), results);
-    EXPECT_THAT(results.lines, ElementsAre("earlier", "CREATE TABLE 'Table1' ('fld1' text,'fld2' text,'fld3' text)",
-                                           "INSERT INTO 'Table1' VALUES ('b2','c2','d2')",
-                                           "INSERT INTO 'Table1' VALUES ('b3','c3','d3')",
-                                           "INSERT INTO 'Table1' VALUES ('b4','c4','d4')",
-                                           "INSERT INTO 'Table1' VALUES ('b5','c5','d5')"));
+    EXPECT_THAT(results.lines,
+                ElementsAre("earlier", "CREATE TABLE 'Table1' ('fld1' text,'fld2' text,'fld3' text)",
+                            "INSERT INTO 'Table1' VALUES ('b2','c2','d2')",
+                            "INSERT INTO 'Table1' VALUES ('b3','c3','d3')",
+                            "INSERT INTO 'Table1' VALUES ('b4','c4','d4')",
+                            "INSERT INTO 'Table1' VALUES ('b5','c5','d5')"));
 }
 
 TEST(ConvertBlockTest, OneCellBlock)
@@ -192,7 +197,8 @@ TEST(ConvertBlockTest, OneCellBlock)
     sheet.setText(7, 3, "x");
     VectorResults results;
     block(book, sheet.Cells(7, 3), options(kCreate), results);
-    EXPECT_THAT(results.lines, ElementsAre("CREATE TABLE 'Table1' ('fld1' text)", "INSERT INTO 'Table1' VALUES ('x')"));
+    EXPECT_THAT(results.lines,
+                ElementsAre("CREATE TABLE 'Table1' ('fld1' text)", "INSERT INTO 'Table1' VALUES ('x')"));
 }
 
 TEST(ConvertBlockTest, BlocksBeyondSixteenBitsAreWalkedInFull)
@@ -210,14 +216,17 @@ TEST(AreaLimitTest, AreasBeyondTheLimitAreRefusedBeforeTheirFirstLine)
 {
     MemoryWorkbook book;
     book.addWorksheet("Small").setRows(1, 1, {{"a", "b"}});
-    book.addWorksheet("Far apart").setText(1, 1, "first").setText(excel::kMaxRows, excel::kMaxColumns, "last");
+    book.addWorksheet("Far apart")
+        .setText(1, 1, "first")
+        .setText(excel::kMaxRows, excel::kMaxColumns, "last");
     VectorResults results;
     try {
         entire(book, options(kInsert), results);
         FAIL() << "expected AreaTooLargeError";
     } catch (const AreaTooLargeError& e) {
-        EXPECT_STREQ(e.what(), "Sheet \"Far apart\": the area A1:XFD1048576 holds 17,179,869,184 cells, more than "
-                               "the limit of 200,000,000. Convert a block of it instead, or raise the limit.");
+        EXPECT_STREQ(e.what(),
+                     "Sheet \"Far apart\": the area A1:XFD1048576 holds 17,179,869,184 cells, more than "
+                     "the limit of 200,000,000. Convert a block of it instead, or raise the limit.");
     }
     EXPECT_THAT(results.lines, ElementsAre("INSERT INTO 'Table1_Small' VALUES ('a','b')"));
 
@@ -236,7 +245,9 @@ MemoryWorkbook reportBook()
 {
     MemoryWorkbook book;
     auto& sheet = book.addWorksheet("Report");
-    sheet.setRows(3, 3, {{"Name", " name ", "", "Score"}, {"Ann", "x", "", ""}, {"", "", "", ""}, {"N/A", "y", "z", "3"}});
+    sheet.setRows(
+        3, 3,
+        {{"Name", " name ", "", "Score"}, {"Ann", "x", "", ""}, {"", "", "", ""}, {"N/A", "y", "z", "3"}});
     sheet.setCell(4, 6, {excel::ErrorCode{"#N/A"}, "General", "#N/A"});
     sheet.setCell(20, 12, {std::monostate{}, "0.00", ""});
     return book;
@@ -263,19 +274,20 @@ TEST(TableOptionsTest, HeaderTrimNullsAndEmptyRows)
     VectorResults results;
     active(book, o, results);
     // Header names are trimmed, "fldN" where empty, and kept apart ignoring case.
-    EXPECT_THAT(results.lines,
-                ElementsAre("CREATE TABLE \"Table1\" (\"Name\" text,\"name_2\" text,\"fld3\" text,\"Score\" text)",
-                            "INSERT INTO \"Table1\" VALUES ('Ann','x',NULL,NULL)",
-                            "INSERT INTO \"Table1\" VALUES (NULL,'y','z','3')"));
+    EXPECT_THAT(
+        results.lines,
+        ElementsAre("CREATE TABLE \"Table1\" (\"Name\" text,\"name_2\" text,\"fld3\" text,\"Score\" text)",
+                    "INSERT INTO \"Table1\" VALUES ('Ann','x',NULL,NULL)",
+                    "INSERT INTO \"Table1\" VALUES (NULL,'y','z','3')"));
 
     // Each option alone: the empty row stays, empty cells and errors keep their texts.
     o = sqliteTables();
     results.lines.clear();
     active(book, o, results);
-    EXPECT_THAT(results.lines,
-                ElementsAre(testing::StartsWith("CREATE TABLE"), "INSERT INTO \"Table1\" VALUES ('Ann','x','','#N/A')",
-                            "INSERT INTO \"Table1\" VALUES ('','','','')",
-                            "INSERT INTO \"Table1\" VALUES ('N/A','y','z','3')"));
+    EXPECT_THAT(results.lines, ElementsAre(testing::StartsWith("CREATE TABLE"),
+                                           "INSERT INTO \"Table1\" VALUES ('Ann','x','','#N/A')",
+                                           "INSERT INTO \"Table1\" VALUES ('','','','')",
+                                           "INSERT INTO \"Table1\" VALUES ('N/A','y','z','3')"));
 }
 
 TEST(TableOptionsTest, BlankCellsAreTextUnlessAskedToBeNull)
@@ -360,17 +372,19 @@ TEST(TableOptionsTest, MergedAreasFillFromTheirTopLeftCellWhenAsked)
     o.tables.fillMerged = true;
     VectorResults results;
     active(book, o, results);
-    EXPECT_THAT(results.lines,
-                ElementsAre("CREATE TABLE \"Table1\" (\"Region\" text,\"Region_2\" INTEGER,\"Total\" INTEGER)",
-                            "INSERT INTO \"Table1\" VALUES ('North',2,20)",
-                            "INSERT INTO \"Table1\" VALUES ('North',3,30)",
-                            "INSERT INTO \"Table1\" VALUES ('South',4,40)"));
+    EXPECT_THAT(
+        results.lines,
+        ElementsAre("CREATE TABLE \"Table1\" (\"Region\" text,\"Region_2\" INTEGER,\"Total\" INTEGER)",
+                    "INSERT INTO \"Table1\" VALUES ('North',2,20)",
+                    "INSERT INTO \"Table1\" VALUES ('North',3,30)",
+                    "INSERT INTO \"Table1\" VALUES ('South',4,40)"));
 
     // A block that starts inside a merged area still takes the area's top-left cell.
     o.tables.headerRow = false;
     results.lines.clear();
     block(book, excel::Range(sheet, 3, 1, 3, 3), o, results);
-    EXPECT_THAT(results.lines, ElementsAre(testing::StartsWith("CREATE TABLE"), "INSERT INTO \"Table1\" VALUES ('North',3,30)"));
+    EXPECT_THAT(results.lines, ElementsAre(testing::StartsWith("CREATE TABLE"),
+                                           "INSERT INTO \"Table1\" VALUES ('North',3,30)"));
     o.tables.headerRow = true;
 
     // Without the option the merged cells stay empty.
@@ -473,8 +487,9 @@ TEST(TableOptionsTest, AreasWiderThanTheDialectsTablesAreRefusedUnlessTrimmed)
         entire(book, o, results);
         FAIL() << "expected AreaTooLargeError";
     } catch (const AreaTooLargeError& e) {
-        EXPECT_STREQ(e.what(), "Sheet \"Wide\": the area A1:BMJ2 has 1,700 columns, more than a postgresql table "
-                               "takes (1,600). Trim the area to its cells (--trim) or convert a block of it.");
+        EXPECT_STREQ(e.what(),
+                     "Sheet \"Wide\": the area A1:BMJ2 has 1,700 columns, more than a postgresql table "
+                     "takes (1,600). Trim the area to its cells (--trim) or convert a block of it.");
     }
     o.tables.trimArea = true;
     entire(book, o, results);
@@ -503,14 +518,25 @@ struct ReadOrderCase {
 TEST(ReadOrderTest, ColumnsBecomeRowsOfTheTable)
 {
     const ReadOrderCase cases[] = {
-        {"rows", ReadOrder::Rows, false, false,
-         {"CREATE TABLE 'Table1' ('fld1' text,'fld2' text,'fld3' text)", "INSERT INTO 'Table1' VALUES ('a','b','')",
-          "INSERT INTO 'Table1' VALUES ('c','d','')", "INSERT INTO 'Table1' VALUES ('e','f','')"}},
-        {"columns", ReadOrder::Columns, false, false,
-         {"CREATE TABLE 'Table1' ('fld1' text,'fld2' text,'fld3' text)", "INSERT INTO 'Table1' VALUES ('a','c','e')",
-          "INSERT INTO 'Table1' VALUES ('b','d','f')", "INSERT INTO 'Table1' VALUES ('','','')"}},
+        {"rows",
+         ReadOrder::Rows,
+         false,
+         false,
+         {"CREATE TABLE 'Table1' ('fld1' text,'fld2' text,'fld3' text)",
+          "INSERT INTO 'Table1' VALUES ('a','b','')", "INSERT INTO 'Table1' VALUES ('c','d','')",
+          "INSERT INTO 'Table1' VALUES ('e','f','')"}},
+        {"columns",
+         ReadOrder::Columns,
+         false,
+         false,
+         {"CREATE TABLE 'Table1' ('fld1' text,'fld2' text,'fld3' text)",
+          "INSERT INTO 'Table1' VALUES ('a','c','e')", "INSERT INTO 'Table1' VALUES ('b','d','f')",
+          "INSERT INTO 'Table1' VALUES ('','','')"}},
         // With table options: the first column names the fields, an empty column is skipped.
-        {"columns with a header column", ReadOrder::Columns, true, true,
+        {"columns with a header column",
+         ReadOrder::Columns,
+         true,
+         true,
          {"CREATE TABLE 'Table1' ('a' text,'c' text,'e' text)", "INSERT INTO 'Table1' VALUES ('b','d','f')"}},
     };
     MemoryWorkbook book;
@@ -579,9 +605,10 @@ TEST(ReadOrderTest, TooManyRowsForTheDialectsFieldsAreRefusedByColumns)
         entire(book, o, results);
         FAIL() << "expected AreaTooLargeError";
     } catch (const AreaTooLargeError& e) {
-        EXPECT_STREQ(e.what(), "Sheet \"Tall\": the area A1:A1700 has 1,700 rows, more than a postgresql table takes "
-                               "(1,600 fields). Read it left to right, trim the area to its cells (--trim) or convert "
-                               "a block of it.");
+        EXPECT_STREQ(e.what(),
+                     "Sheet \"Tall\": the area A1:A1700 has 1,700 rows, more than a postgresql table takes "
+                     "(1,600 fields). Read it left to right, trim the area to its cells (--trim) or convert "
+                     "a block of it.");
     }
 }
 

@@ -31,28 +31,25 @@ using Texts = std::vector<std::string>;
 LinesAhead<Texts> rowsOf(const excel::Worksheet& sheet, int32_t first, int32_t last, bool ahead = true,
                          size_t cellsPerLine = 3, int makers = 1)
 {
-    return {first,
-            last,
-            cellsPerLine,
-            [&sheet](int32_t row, Texts& texts) { sheet.rowTexts(row, 1, 3, texts); },
-            ahead,
-            makers};
+    return {first,        last,
+            cellsPerLine, [&sheet](int32_t row, Texts& texts) { sheet.rowTexts(row, 1, 3, texts); },
+            ahead,        makers};
 }
 
 TEST(LinesAheadTest, EveryRowInOrderAcrossBlockEnds)
 {
-    for (const auto& [rows, cellsPerLine, makers] : std::vector<std::tuple<int32_t, size_t, int>>{
-             {1, 3, 1},
-             {255, 3, 1},
-             {256, 3, 1},
-             {257, 3, 1},
-             {1000, 3, 1},
-             {1000, 20'000, 1},
-             {50, 1'000'000, 1},
-             {1, 3, 2},
-             {257, 3, 2},
-             {5000, 3, 2},
-             {1000, 20'000, 3}}) {
+    for (const auto& [rows, cellsPerLine, makers] :
+         std::vector<std::tuple<int32_t, size_t, int>>{{1, 3, 1},
+                                                       {255, 3, 1},
+                                                       {256, 3, 1},
+                                                       {257, 3, 1},
+                                                       {1000, 3, 1},
+                                                       {1000, 20'000, 1},
+                                                       {50, 1'000'000, 1},
+                                                       {1, 3, 2},
+                                                       {257, 3, 2},
+                                                       {5000, 3, 2},
+                                                       {1000, 20'000, 3}}) {
         test::MemoryWorkbook book;
         const test::MemoryWorksheet& sheet = numberedSheet(book, rows);
         LinesAhead<Texts> ahead = rowsOf(sheet, 1, rows, true, cellsPerLine, makers);
@@ -96,8 +93,8 @@ TEST(LinesAheadTest, StoppingEarlyEndsTheMakingThread)
 {
     test::MemoryWorkbook book;
     const test::MemoryWorksheet& sheet = numberedSheet(book, 5000);
-    for (const auto& [taken, makers] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{300, 1}, std::pair{0, 2},
-                                        std::pair{300, 2}}) {
+    for (const auto& [taken, makers] :
+         {std::pair{0, 1}, std::pair{1, 1}, std::pair{300, 1}, std::pair{0, 2}, std::pair{300, 2}}) {
         LinesAhead<Texts> ahead = rowsOf(sheet, 1, 5000, true, 3, makers);
         std::vector<std::string> texts;
         for (int i = 0; i < taken; ++i)

@@ -22,7 +22,10 @@
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace sw::inputs {
@@ -44,19 +47,19 @@ public:
 
 class InputListTest : public testing::Test {
 protected:
-
     // Made on first use so a test can set the services up first.
     InputList& list()
     {
         if (!m_list) {
             view.resize(400, 300);
-            m_list = std::make_unique<InputList>(
-                InputListServices{boxes, pointer, settings, *dialogs, picker, prompt, "help@example.test",
-                                  programFolder, nullptr, [this] {
-                                      if (duringScan)
-                                          duringScan();
-                                  }},
-                &view);
+            m_list = std::make_unique<InputList>(InputListServices{boxes, pointer, settings, *dialogs, picker,
+                                                                   prompt, "help@example.test", programFolder,
+                                                                   nullptr,
+                                                                   [this] {
+                                                                       if (duringScan)
+                                                                           duringScan();
+                                                                   }},
+                                                 &view);
             view.show();
         }
         return *m_list;
@@ -123,8 +126,8 @@ TEST_F(InputListTest, RefusesASelectionTooLargeForTheDialog)
     EXPECT_THAT(rows(), IsEmpty());
     EXPECT_THAT(boxes.shown,
                 ElementsAre(platform::MessageRequest{
-                    "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.", "",
-                    platform::MessageIcon::None, platform::MessageButtons::Ok}));
+                    "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.",
+                    "", platform::MessageIcon::None, platform::MessageButtons::Ok}));
 }
 
 TEST_F(InputListTest, FolderScanStopsWhenTheExtensionOrFolderIsNotGiven)
@@ -132,9 +135,10 @@ TEST_F(InputListTest, FolderScanStopsWhenTheExtensionOrFolderIsNotGiven)
     // Cancelled prompt: no picker, nothing written.
     list().PushButton5_Click();
     EXPECT_EQ(prompt.requests.at(0),
-              (platform::TextPromptRequest{"Enter file extension to load:\r\r(* for all files, txt for all txt files, "
-                                           "doc for all doc files, etc.)",
-                                           "", "xl*"}));
+              (platform::TextPromptRequest{
+                  "Enter file extension to load:\r\r(* for all files, txt for all txt files, "
+                  "doc for all doc files, etc.)",
+                  "", "xl*"}));
     EXPECT_THAT(picker.requests, IsEmpty());
     EXPECT_THAT(settings.writes, IsEmpty());
 
@@ -171,7 +175,8 @@ TEST_F(InputListTest, FolderScanAddsTheMatchingFilesLevelByLevel)
     EXPECT_GT(pumped, 0);
     QStringList added = rows();
     added.removeAll("keep me");
-    EXPECT_THAT(added, ElementsAre(QString::fromStdString(tree.path("a.xls")), QString::fromStdString(tree.path("Sub/b.xlsx")),
+    EXPECT_THAT(added, ElementsAre(QString::fromStdString(tree.path("a.xls")),
+                                   QString::fromStdString(tree.path("Sub/b.xlsx")),
                                    QString::fromStdString(tree.path("Sub/Deeper/c.XLSM"))));
     EXPECT_EQ(rows().count("keep me"), pumped);
     EXPECT_EQ(picker.requests.at(0).second, tree.root());
@@ -222,7 +227,8 @@ TEST_F(InputListTest, AcceptsOnlyListsOfFilesDraggedOver)
 TEST_F(InputListTest, DropAddsFilesAsDroppedAndExpandsFolders)
 {
     TempTree tree;
-    for (const char* name : {"one/a.xls", "one/notes.txt", "one/~$a.xls", "one/.lock", "one/Sub/README", "two/b.csv"})
+    for (const char* name :
+         {"one/a.xls", "one/notes.txt", "one/~$a.xls", "one/.lock", "one/Sub/README", "two/b.csv"})
         tree.file(name);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(tree.path("loose.txt"))),
@@ -240,8 +246,9 @@ TEST_F(InputListTest, DropAddsFilesAsDroppedAndExpandsFolders)
     ASSERT_EQ(added.size(), 5);
     // A path that is no folder goes in as dropped, even when no such file exists.
     EXPECT_EQ(added[0], QString::fromStdString(tree.path("loose.txt")));
-    EXPECT_THAT(added.mid(1, 2), testing::UnorderedElementsAre(QString::fromStdString(tree.path("one/a.xls")),
-                                                                QString::fromStdString(tree.path("one/notes.txt"))));
+    EXPECT_THAT(added.mid(1, 2),
+                testing::UnorderedElementsAre(QString::fromStdString(tree.path("one/a.xls")),
+                                              QString::fromStdString(tree.path("one/notes.txt"))));
     EXPECT_EQ(added[3], QString::fromStdString(tree.path("one/Sub/README")));
     EXPECT_EQ(added[4], QString::fromStdString(tree.path("two/b.csv")));
     EXPECT_THAT(pointer.history, IsEmpty());
@@ -347,7 +354,8 @@ TEST_F(InputListTest, ShowsTheDragPointerWhileARowIsDragged)
     if (!picture.save(QString::fromStdString(tree.path("drag.ico")), "ICO"))
         GTEST_SKIP() << "no ICO image support";
     programFolder = tree.root();
-    InputList withIcon({boxes, pointer, settings, fakeDialogs, picker, prompt, "", programFolder, nullptr, {}}, &view);
+    InputList withIcon(
+        {boxes, pointer, settings, fakeDialogs, picker, prompt, "", programFolder, nullptr, {}}, &view);
     withIcon.append(QStringList{"a", "b"});
     withIcon.ListView1_MouseDown(view.visualRect(withIcon.model().index(0)).center());
     EXPECT_EQ(view.viewport()->cursor().shape(), Qt::BitmapCursor);

@@ -24,7 +24,6 @@ using testing::ElementsAre;
 
 class ResultsListTest : public testing::Test {
 protected:
-
     void fill(std::initializer_list<const char*> lines)
     {
         for (const char* line : lines)
@@ -76,11 +75,14 @@ TEST_F(ResultsListTest, SavedFileIsEveryLineInUtf8WithCrLf)
     list.model().clear();
     fill({"  lead", "INSERT INTO 'T' VALUES ('é','€','😀')"});
     saveTo(dir.filePath("utf8.sql"));
-    EXPECT_EQ(read(dir.filePath("utf8.sql")), QByteArray("  lead\r\nINSERT INTO 'T' VALUES ('\xC3\xA9','\xE2\x82\xAC','\xF0\x9F\x98\x80')\r\n"));
+    EXPECT_EQ(
+        read(dir.filePath("utf8.sql")),
+        QByteArray("  lead\r\nINSERT INTO 'T' VALUES ('\xC3\xA9','\xE2\x82\xAC','\xF0\x9F\x98\x80')\r\n"));
 
     list.setLineEnd("\n");
     saveTo(dir.filePath("lf.sql"));
-    EXPECT_EQ(read(dir.filePath("lf.sql")), QByteArray("  lead\nINSERT INTO 'T' VALUES ('\xC3\xA9','\xE2\x82\xAC','\xF0\x9F\x98\x80')\n"));
+    EXPECT_EQ(read(dir.filePath("lf.sql")),
+              QByteArray("  lead\nINSERT INTO 'T' VALUES ('\xC3\xA9','\xE2\x82\xAC','\xF0\x9F\x98\x80')\n"));
 }
 
 TEST_F(ResultsListTest, EmptyListAndTheOverwriteQuestion)
@@ -95,8 +97,9 @@ TEST_F(ResultsListTest, EmptyListAndTheOverwriteQuestion)
     const std::string path = saveTo(dir.filePath("old.txt"));
     EXPECT_EQ(read(dir.filePath("old.txt")), QByteArray("old"));
     ASSERT_EQ(boxes.shown.size(), 1U);
-    EXPECT_EQ(boxes.shown[0], (platform::MessageRequest{"Are you sure you wish to overwrite " + path + " ?", "",
-                                                        platform::MessageIcon::None, platform::MessageButtons::YesNo}));
+    EXPECT_EQ(boxes.shown[0],
+              (platform::MessageRequest{"Are you sure you wish to overwrite " + path + " ?", "",
+                                        platform::MessageIcon::None, platform::MessageButtons::YesNo}));
     boxes.answers = {MessageAnswer::Yes};
     saveTo(dir.filePath("old.txt"));
     EXPECT_EQ(read(dir.filePath("old.txt")), QByteArray("x\r\n"));
@@ -116,7 +119,8 @@ TEST_F(ResultsListTest, SaveThatCannotOpenIsReportedOnce)
     writeFile(dir.filePath("file"), "x");
     saveTo(dir.filePath("file") + "/under.txt");
     ASSERT_EQ(boxes.shown.size(), 1U);
-    EXPECT_THAT(boxes.shown[0].text, testing::HasSubstr("in Sheetwright2021/08/31.Form1.PushButton8_Click at line 130"));
+    EXPECT_THAT(boxes.shown[0].text,
+                testing::HasSubstr("in Sheetwright2021/08/31.Form1.PushButton8_Click at line 130"));
     EXPECT_EQ(pointer.state(), PointerState::Default);
 }
 
@@ -151,8 +155,9 @@ TEST_F(ResultsListTest, ClipboardTextAndConfirmation)
     clipboard.refusals = 5; // busy for a while
     list.PushButton4_Click();
     EXPECT_EQ(clipboard.text, "a\r\nb\r\n  c\r\n");
-    EXPECT_THAT(boxes.texts(), ElementsAre("Results have been copied to the clipboard.\r\rClick a text area where "
-                                           "you normally type and press Ctrl+V to paste the clipboard."));
+    EXPECT_THAT(boxes.texts(),
+                ElementsAre("Results have been copied to the clipboard.\r\rClick a text area where "
+                            "you normally type and press Ctrl+V to paste the clipboard."));
 }
 
 TEST_F(ResultsListTest, EmptyListCopyKeepsTheClipboard)
@@ -161,7 +166,8 @@ TEST_F(ResultsListTest, EmptyListCopyKeepsTheClipboard)
     list.PushButton4_Click();
     EXPECT_EQ(clipboard.text, "before");
     EXPECT_EQ(clipboard.requests, 0);
-    EXPECT_THAT(boxes.texts(), ElementsAre("There are no results to copy. The clipboard was left as it was."));
+    EXPECT_THAT(boxes.texts(),
+                ElementsAre("There are no results to copy. The clipboard was left as it was."));
 }
 
 TEST_F(ResultsListTest, ClipboardThatStaysBusyIsGivenUpAndSaidSo)
@@ -172,8 +178,9 @@ TEST_F(ResultsListTest, ClipboardThatStaysBusyIsGivenUpAndSaidSo)
     list.PushButton4_Click();
     EXPECT_EQ(clipboard.text, "before");
     EXPECT_EQ(clipboard.requests, 2000); // 1000 to clear, 1000 to set
-    EXPECT_THAT(boxes.texts(), ElementsAre("The results could not be copied: another program keeps the clipboard "
-                                           "busy. Try again in a moment."));
+    EXPECT_THAT(boxes.texts(),
+                ElementsAre("The results could not be copied: another program keeps the clipboard "
+                            "busy. Try again in a moment."));
 }
 
 TEST(ClipboardTextTest, ColumnsArePaddedToTheirWidestCell)
@@ -309,7 +316,8 @@ TEST_F(ResultsListTest, SavedFileHoldsTheLinesOfEveryDeflatedBlock)
 {
     QByteArray wanted;
     for (int i = 0; i < 12000; ++i) { // about three blocks of text
-        const std::string line = "INSERT INTO 't' VALUES (" + std::to_string(i) + ",'" + std::string(i % 90, 'v') + "');";
+        const std::string line =
+            "INSERT INTO 't' VALUES (" + std::to_string(i) + ",'" + std::string(i % 90, 'v') + "');";
         list.model().append(line);
         wanted += QByteArray::fromStdString(line) + "\r\n";
     }

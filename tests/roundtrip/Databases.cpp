@@ -59,8 +59,8 @@ void expectStatus(const Result& result, ExecStatusType wanted, const std::string
 // Where the comment at byte `at` of a MariaDB script ends, or `at` when none begins there.
 size_t mariadbCommentEnd(const std::string& sql, size_t at)
 {
-    if (sql.compare(at, 1, "#") == 0 ||
-        (sql.compare(at, 2, "--") == 0 && at + 2 < sql.size() && std::isspace(static_cast<unsigned char>(sql[at + 2]))))
+    if (sql.compare(at, 1, "#") == 0 || (sql.compare(at, 2, "--") == 0 && at + 2 < sql.size() &&
+                                         std::isspace(static_cast<unsigned char>(sql[at + 2]))))
         return std::min(sql.find('\n', at), sql.size());
     if (sql.compare(at, 2, "/*") == 0) {
         const size_t end = sql.find("*/", at + 2);
@@ -191,7 +191,8 @@ Tables SqliteDatabase::tables(const std::optional<std::string>& nullAs, bool num
     std::vector<std::string> names;
     {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &statement, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &statement,
+                           nullptr);
         while (sqlite3_step(statement) == SQLITE_ROW)
             names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
                                static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
@@ -217,7 +218,8 @@ Tables SqliteDatabase::tables(const std::optional<std::string>& nullAs, bool num
                 if (sqlite3_column_type(statement, c) != SQLITE_TEXT && !numbersAsText) {
                     sqlite3_finalize(statement);
                     throw DatabaseError("table " + name + " holds a value that is not text in row " +
-                                        std::to_string(table.rows.size()) + ", field " + std::to_string(c + 1));
+                                        std::to_string(table.rows.size()) + ", field " +
+                                        std::to_string(c + 1));
                 }
                 row.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
                                  static_cast<size_t>(sqlite3_column_bytes(statement, c)));
@@ -228,7 +230,8 @@ Tables SqliteDatabase::tables(const std::optional<std::string>& nullAs, bool num
     return tables;
 }
 
-PostgresDatabase::PostgresDatabase(const std::string& connection, const std::string& schema) : m_schema(schema)
+PostgresDatabase::PostgresDatabase(const std::string& connection, const std::string& schema)
+    : m_schema(schema)
 {
     m_connection = PQconnectdb(connection.c_str());
     if (PQstatus(m_connection) != CONNECTION_OK) {
@@ -238,7 +241,9 @@ PostgresDatabase::PostgresDatabase(const std::string& connection, const std::str
     }
     PQsetNoticeProcessor(
         m_connection,
-        [](void* self, const char* message) { static_cast<PostgresDatabase*>(self)->m_notices.emplace_back(message); },
+        [](void* self, const char* message) {
+            static_cast<PostgresDatabase*>(self)->m_notices.emplace_back(message);
+        },
         this);
     if (PQsetClientEncoding(m_connection, "UTF8") != 0) {
         PQfinish(m_connection);
@@ -272,7 +277,8 @@ Tables PostgresDatabase::tables(const std::optional<std::string>& nullAs)
 {
     const char* const parameters[] = {m_schema.c_str()};
     const std::string listing = "SELECT table_name FROM information_schema.tables WHERE table_schema = $1";
-    const Result names(PQexecParams(m_connection, listing.c_str(), 1, nullptr, parameters, nullptr, nullptr, 0));
+    const Result names(
+        PQexecParams(m_connection, listing.c_str(), 1, nullptr, parameters, nullptr, nullptr, 0));
     expectStatus(names, PGRES_TUPLES_OK, listing);
     Tables tables;
     for (int i = 0; i < PQntuples(names.get()); ++i) {
@@ -313,8 +319,10 @@ std::map<std::string, std::string> mariadbSettings(const std::string& connection
             continue;
         const size_t equals = setting.find('=');
         const std::string key = setting.substr(0, equals);
-        if (equals == std::string::npos || (key != "socket" && key != "dbname" && key != "user" && key != "password"))
-            throw DatabaseError("cannot read \"" + setting + "\" in the MariaDB connection \"" + connection + '"');
+        if (equals == std::string::npos ||
+            (key != "socket" && key != "dbname" && key != "user" && key != "password"))
+            throw DatabaseError("cannot read \"" + setting + "\" in the MariaDB connection \"" + connection +
+                                '"');
         settings[key] = setting.substr(equals + 1);
     }
     return settings;
@@ -341,16 +349,16 @@ MariadbDatabase::MariadbDatabase(const std::string& connection, const std::strin
         const auto found = settings.find(key);
         return found == settings.end() ? nullptr : found->second.c_str();
     };
-    if (!mysql_real_connect(m_connection, "localhost", setting("user"), setting("password"), setting("dbname"), 0,
-                            setting("socket"), CLIENT_MULTI_STATEMENTS)) {
+    if (!mysql_real_connect(m_connection, "localhost", setting("user"), setting("password"),
+                            setting("dbname"), 0, setting("socket"), CLIENT_MULTI_STATEMENTS)) {
         const std::string message = mariadbError(m_connection);
         mysql_close(m_connection);
         throw DatabaseError("cannot connect to MariaDB with \"" + connection + "\": " + message);
     }
     const std::string quoted = quoteMariadbIdentifier(m_database);
     try {
-        execute("DROP DATABASE IF EXISTS " + quoted + "; CREATE DATABASE " + quoted + " CHARACTER SET utf8mb4; USE " +
-                quoted);
+        execute("DROP DATABASE IF EXISTS " + quoted + "; CREATE DATABASE " + quoted +
+                " CHARACTER SET utf8mb4; USE " + quoted);
     } catch (const DatabaseError& error) {
         mysql_close(m_connection);
         throw DatabaseError("cannot make database " + m_database + ": " + error.what());
@@ -395,8 +403,10 @@ void MariadbDatabase::execute(const std::string& sql)
 Tables MariadbDatabase::tables(const std::optional<std::string>& nullAs)
 {
     std::string literal(m_database.size() * 2 + 1, '\0');
-    literal.resize(mysql_real_escape_string(m_connection, literal.data(), m_database.data(), m_database.size()));
-    const std::string listing = "SELECT table_name FROM information_schema.tables WHERE table_schema = '" + literal + "'";
+    literal.resize(
+        mysql_real_escape_string(m_connection, literal.data(), m_database.data(), m_database.size()));
+    const std::string listing =
+        "SELECT table_name FROM information_schema.tables WHERE table_schema = '" + literal + "'";
     std::vector<std::string> names;
     if (mysql_real_query(m_connection, listing.data(), listing.size()) != 0)
         throw DatabaseError(mariadbError(m_connection) + ": " + listing);
@@ -430,8 +440,9 @@ Tables MariadbDatabase::tables(const std::optional<std::string>& nullAs)
                 }
                 if (!values[c]) {
                     mysql_free_result(result);
-                    throw DatabaseError("table " + name + " holds NULL in row " + std::to_string(table.rows.size()) +
-                                        ", field " + std::to_string(c + 1));
+                    throw DatabaseError("table " + name + " holds NULL in row " +
+                                        std::to_string(table.rows.size()) + ", field " +
+                                        std::to_string(c + 1));
                 }
                 row.emplace_back(values[c], lengths[c]);
             }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <map>
-#include <stdexcept>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,7 @@ public:
 
 class SqliteDatabase {
 public:
-    SqliteDatabase(); // an empty database in memory
+    SqliteDatabase();                                 // an empty database in memory
     explicit SqliteDatabase(const std::string& path); // the database file at `path`
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
@@ -44,7 +44,8 @@ public:
     // Every table with its fields and rows (in rowid order). A value SQLite keeps as a number
     // throws DatabaseError, unless `numbersAsText` (typed columns), which reads it as SQLite
     // writes it.
-    [[nodiscard]] Tables tables(const std::optional<std::string>& nullAs = std::nullopt, bool numbersAsText = false);
+    [[nodiscard]] Tables tables(const std::optional<std::string>& nullAs = std::nullopt,
+                                bool numbersAsText = false);
 
 private:
     sqlite3* m_db = nullptr;

@@ -57,8 +57,9 @@ TEST_P(SqliteRoundTripTest, EveryTextComesBackIdentical)
 }
 
 INSTANTIATE_TEST_SUITE_P(Delimiters, SqliteRoundTripTest,
-                         testing::Values(DelimiterCase{"apostrophe", "'"}, DelimiterCase{"double_quote", "\""},
-                                         DelimiterCase{"bracket", "["}, DelimiterCase{"backquote", "`"}),
+                         testing::Values(DelimiterCase{"apostrophe", "'"},
+                                         DelimiterCase{"double_quote", "\""}, DelimiterCase{"bracket", "["},
+                                         DelimiterCase{"backquote", "`"}),
                          [](const testing::TestParamInfo<DelimiterCase>& info) { return info.param.name; });
 
 // PostgreSQL takes only the double quote around names, and keeps the first 63 bytes of a name
@@ -82,8 +83,9 @@ TEST(PostgresRoundTripTest, EveryTextComesBackIdentical)
     try {
         PostgresDatabase db(connection, "sw_roundtrip_" + std::to_string(getpid()));
         db.execute(sql);
-        expectSameTables(expectedTables(run, "Table1", [](const std::string& name) { return clipUtf8(name, 63); }),
-                         db.tables(), RowOrder::Any);
+        expectSameTables(
+            expectedTables(run, "Table1", [](const std::string& name) { return clipUtf8(name, 63); }),
+            db.tables(), RowOrder::Any);
         std::set<std::string> truncated; // one notice per statement naming the table
         for (const std::string& notice : db.notices()) {
             if (notice.find("will be truncated") != std::string::npos)
@@ -107,7 +109,8 @@ TEST(XlsxLineEndsTest, CarriageReturnComesBackOnlyFromAnEscape)
     const std::string path = (dir.path() / "line ends.xlsx").string();
     const std::string sheet =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row "
+        "r=\"1\">"
         "<c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">a\r\nb</t></is></c>"
         "<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">a\rb</t></is></c>"
         "<c r=\"C1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">a_x000D_b</t></is></c>"
@@ -124,8 +127,9 @@ TEST(XlsxLineEndsTest, CarriageReturnComesBackOnlyFromAnEscape)
     try {
         db.execute(sql);
         Tables expected;
-        expected["Table1_Line ends"] = {{"fld1", "fld2", "fld3", "fld4", "fld5", "fld6", "fld7", "fld8"},
-                                        {{"a\nb", "a\nb", "a\rb", "a\rb", "a\r\nb", "a\r\nb", "\n", "_x000D_"}}};
+        expected["Table1_Line ends"] = {
+            {"fld1", "fld2", "fld3", "fld4", "fld5", "fld6", "fld7", "fld8"},
+            {{"a\nb", "a\nb", "a\rb", "a\rb", "a\r\nb", "a\r\nb", "\n", "_x000D_"}}};
         expectSameTables(expected, db.tables());
     } catch (const DatabaseError& error) {
         FAIL() << "SQLite: " << error.what();

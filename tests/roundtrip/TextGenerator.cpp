@@ -13,28 +13,119 @@ const std::vector<std::string>& cellFragments()
 {
     static const std::vector<std::string> fragments = {
         // Plain and non-ASCII letters, combining marks, right-to-left scripts.
-        "a", "Zebra", "hello world", "x", "Ünïcödé", "straße", "Ж", "λόγος", "中文", "日本語テキスト", "한국어",
-        "עברית", "العربية", "e\u0301", "\u00a0", "\u2028", "\ufeff", "\ufffd", "\u200b",
+        "a",
+        "Zebra",
+        "hello world",
+        "x",
+        "Ünïcödé",
+        "straße",
+        "Ж",
+        "λόγος",
+        "中文",
+        "日本語テキスト",
+        "한국어",
+        "עברית",
+        "العربية",
+        "e\u0301",
+        "\u00a0",
+        "\u2028",
+        "\ufeff",
+        "\ufffd",
+        "\u200b",
         // Emoji: four-byte characters, modifiers, joiners, flags.
-        "😀", "👍🏽", "👨‍👩‍👧", "🇫🇷", "𝄞",
+        "😀",
+        "👍🏽",
+        "👨‍👩‍👧",
+        "🇫🇷",
+        "𝄞",
         // Characters SQL dialects quote with, and what they close.
-        "'", "''", "\"", "\"\"", "`", "``", "[", "]", "]]", "(", ")", "{", "}", "<", ">",
+        "'",
+        "''",
+        "\"",
+        "\"\"",
+        "`",
+        "``",
+        "[",
+        "]",
+        "]]",
+        "(",
+        ")",
+        "{",
+        "}",
+        "<",
+        ">",
         // Backslash escapes some dialects honour inside literals.
-        "\\", "\\\\", "\\'", "\\\"", "\\n", "\\0", "\\x41",
+        "\\",
+        "\\\\",
+        "\\'",
+        "\\\"",
+        "\\n",
+        "\\0",
+        "\\x41",
         // Statement ends and comments.
-        ";", "--", "/*", "*/", "#", "'); DROP TABLE t; --", "' OR '1'='1", "$$", "$1", "?", ":name", "%s",
+        ";",
+        "--",
+        "/*",
+        "*/",
+        "#",
+        "'); DROP TABLE t; --",
+        "' OR '1'='1",
+        "$$",
+        "$1",
+        "?",
+        ":name",
+        "%s",
         // Line ends and tabs.
-        "\r", "\n", "\r\n", "\n\r", "\t",
+        "\r",
+        "\n",
+        "\r\n",
+        "\n\r",
+        "\t",
         // Blanks.
-        " ", "  ", "   ",
+        " ",
+        "  ",
+        "   ",
         // XML markup and references as text.
-        "&", "&amp;", "&lt;", "&#13;", "<b>", "]]>", "<![CDATA[x]]>", "<?xml?>",
+        "&",
+        "&amp;",
+        "&lt;",
+        "&#13;",
+        "<b>",
+        "]]>",
+        "<![CDATA[x]]>",
+        "<?xml?>",
         // Escapes of ECMA-376 ST_Xstring as text, which a writer must escape in turn.
-        "_x000D_", "_x0041_", "_x005F_", "_xD83D_", "_x", "_x12", "x0041_",
+        "_x000D_",
+        "_x0041_",
+        "_x005F_",
+        "_xD83D_",
+        "_x",
+        "_x12",
+        "x0041_",
         // Control characters XML 1.0 does not allow as they are.
-        "\x01", "\x08", "\x0b", "\x0c", "\x1b", "\x1f", "\x7f",
+        "\x01",
+        "\x08",
+        "\x0b",
+        "\x0c",
+        "\x1b",
+        "\x1f",
+        "\x7f",
         // Texts a spreadsheet or database might take for something else.
-        "0", "0042", "-0", "1e5", "3.14", "1,000", "TRUE", "NULL", "null", "#N/A", "=1+1", "@", "+", "-", "%",
+        "0",
+        "0042",
+        "-0",
+        "1e5",
+        "3.14",
+        "1,000",
+        "TRUE",
+        "NULL",
+        "null",
+        "#N/A",
+        "=1+1",
+        "@",
+        "+",
+        "-",
+        "%",
     };
     return fragments;
 }
@@ -43,9 +134,9 @@ const std::vector<std::string>& cellFragments()
 const std::vector<std::string>& nameFragments()
 {
     static const std::vector<std::string> fragments = {
-        "Sheet", "Data", "a", "Q", "x", "Liste", "Übersicht", "Ж", "中文", "😀", "🇫🇷", " ", " ", "'", "''", "\"",
-        "`", "(", ")", "{", "}", "<", ">", "&", ";", "--", "#", "!", "%", "+", "=", ",", ".", "-", "_", "$",
-        "_x0041_", "1", "2024", "é",
+        "Sheet", "Data", "a", "Q", "x", "Liste", "Übersicht", "Ж", "中文",    "😀", "🇫🇷",   " ",  " ", "'",
+        "''",    "\"",   "`", "(", ")", "{",     "}",         "<", ">",       "&", ";",    "--", "#", "!",
+        "%",     "+",    "=", ",", ".", "-",     "_",         "$", "_x0041_", "1", "2024", "é",
     };
     return fragments;
 }
@@ -90,9 +181,8 @@ std::string trimmed(const std::string& text)
 std::string nameKey(const std::string& tableName)
 {
     std::string key = trimmed(clipUtf8(trimmed(tableName), 63));
-    std::transform(key.begin(), key.end(), key.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return key;
 }
 
@@ -150,8 +240,8 @@ std::string TextGenerator::longText(size_t units)
 
 bool TextGenerator::allowedInNames(const std::string& piece) const
 {
-    return !m_basicPlaneNames ||
-           std::none_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xf0; });
+    return !m_basicPlaneNames || std::none_of(piece.begin(), piece.end(),
+                                              [](char c) { return static_cast<unsigned char>(c) >= 0xf0; });
 }
 
 std::string TextGenerator::sheetName()
@@ -190,7 +280,8 @@ std::string TextGenerator::wideSheetName()
     }
 }
 
-std::vector<WorkbookModel> TextGenerator::workbooks(int count, int maxRows, int longTexts, const NameOptions& names)
+std::vector<WorkbookModel> TextGenerator::workbooks(int count, int maxRows, int longTexts,
+                                                    const NameOptions& names)
 {
     m_basicPlaneNames = names.basicPlaneOnly;
     std::vector<WorkbookModel> books(static_cast<size_t>(count));

@@ -111,25 +111,31 @@ std::string xstring(const std::string& text, std::mt19937_64& random)
     return out;
 }
 
-void writeXlsx(const std::filesystem::path& path, const std::vector<SheetPart>& sheets, const PackageExtras& extras)
+void writeXlsx(const std::filesystem::path& path, const std::vector<SheetPart>& sheets,
+               const PackageExtras& extras)
 {
-    std::string types = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-                        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                        "<Default Extension=\"rels\" "
-                        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                        "<Override PartName=\"/xl/workbook.xml\" "
-                        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+    std::string types =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
     std::string workbook = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
                            "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelationships + "\">" +
                            (extras.date1904 ? "<workbookPr date1904=\"1\"/>" : "") + "<sheets>";
-    std::string workbookRels = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-                               "<Relationships xmlns=\"" + kPackageRelationships + "\">";
+    std::string workbookRels =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+        "<Relationships xmlns=\"" + kPackageRelationships + "\">";
     for (size_t i = 0; i < sheets.size(); ++i) {
         const std::string number = std::to_string(i + 1);
-        types += "<Override PartName=\"/xl/worksheets/sheet" + number +
-                 ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
-        workbook += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + number + "\" r:id=\"rId" + number + "\"/>";
+        types +=
+            "<Override PartName=\"/xl/worksheets/sheet" + number +
+            ".xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        workbook +=
+            "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + number + "\" r:id=\"rId" + number + "\"/>";
         workbookRels += "<Relationship Id=\"rId" + number + "\" Type=\"" + kRelationships +
                         "/worksheet\" Target=\"worksheets/sheet" + number + ".xml\"/>";
     }
@@ -142,10 +148,10 @@ void writeXlsx(const std::filesystem::path& path, const std::vector<SheetPart>& 
     types += "</Types>";
     workbook += "</sheets></workbook>";
     workbookRels += "</Relationships>";
-    const std::string rootRels = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-                                 "<Relationships xmlns=\"" + kPackageRelationships +
-                                 "\"><Relationship Id=\"rId1\" Type=\"" + kRelationships +
-                                 "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    const std::string rootRels =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+        "<Relationships xmlns=\"" + kPackageRelationships + "\"><Relationship Id=\"rId1\" Type=\"" +
+        kRelationships + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
 
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);

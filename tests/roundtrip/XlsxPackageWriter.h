@@ -37,8 +37,8 @@ void writeXlsx(const std::filesystem::path& path, const WorkbookModel& workbook,
 
 // A text as ECMA-376 ST_Xstring in XML: & < > " as references, a carriage return and the
 // control characters XML 1.0 does not allow as _xHHHH_ (a carriage return sometimes as &#13;),
-// an underscore followed by x and four hex digits as _x005F_ (so it cannot start an escape), and (when `random` says so) any
-// other character as _xHHHH_ too, a character beyond U+FFFF as its two surrogates.
+// an underscore followed by x and four hex digits as _x005F_ (so it cannot start an escape), and (when
+// `random` says so) any other character as _xHHHH_ too, a character beyond U+FFFF as its two surrogates.
 //   xstring("a\r_x0041_", r) == "a_x000D__x005F_x0041_"  (one of the possible results)
 [[nodiscard]] std::string xstring(const std::string& text, std::mt19937_64& random);
 

@@ -28,10 +28,10 @@ inline constexpr struct {
     uint8_t code;
     std::string_view text;
 } kErrorValues[] = {
-    {0x00, "#NULL!"},  {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"},   {0x17, "#REF!"},
-    {0x1D, "#NAME?"},  {0x24, "#NUM!"},   {0x2A, "#N/A"},      {0x2B, "#GETTING_DATA"},
-    {0x80, "#SPILL!"}, {0x81, "#CALC!"},  {0x82, "#FIELD!"},   {0x83, "#BLOCKED!"},
-    {0x84, "#UNKNOWN!"}, {0x85, "#BUSY!"}, {0x86, "#CONNECT!"}, {0x87, "#PYTHON!"},
+    {0x00, "#NULL!"},    {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"},   {0x17, "#REF!"},
+    {0x1D, "#NAME?"},    {0x24, "#NUM!"},   {0x2A, "#N/A"},      {0x2B, "#GETTING_DATA"},
+    {0x80, "#SPILL!"},   {0x81, "#CALC!"},  {0x82, "#FIELD!"},   {0x83, "#BLOCKED!"},
+    {0x84, "#UNKNOWN!"}, {0x85, "#BUSY!"},  {0x86, "#CONNECT!"}, {0x87, "#PYTHON!"},
 };
 
 // The text of an error code, e.g. "#DIV/0!" for 0x07; empty for a code that names no error.

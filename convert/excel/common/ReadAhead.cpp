@@ -13,7 +13,8 @@ bool secondThreadPays(uint64_t size)
     return size > kWorthwhileBytes && convert::usableCores() > 1;
 }
 
-ReadAhead::ReadAhead(ByteSource& source, size_t chunkSize, size_t chunks) : m_source(source), m_chunkSize(chunkSize)
+ReadAhead::ReadAhead(ByteSource& source, size_t chunkSize, size_t chunks)
+    : m_source(source), m_chunkSize(chunkSize)
 {
     for (size_t i = 0; i < chunks; ++i)
         m_free.push_back({std::make_unique_for_overwrite<char[]>(chunkSize), 0});

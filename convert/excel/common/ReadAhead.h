@@ -43,8 +43,8 @@ private:
     size_t m_chunkSize;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<Chunk> m_free;  // chunks the producer may fill
-    std::deque<Chunk> m_ready;  // filled chunks in order; an empty one marks the end
+    std::vector<Chunk> m_free; // chunks the producer may fill
+    std::deque<Chunk> m_ready; // filled chunks in order; an empty one marks the end
     std::exception_ptr m_failure;
     bool m_stop = false;
     Chunk m_current; // the chunk being consumed
@@ -61,7 +61,8 @@ private:
 // (what the source will give).
 //
 //   ZipPackage::Reader reader(package, part);
-//   readPossiblyAhead(reader, reader.declaredSize(), [&](ByteSource& bytes) { parseXml(bytes, part, handler); });
+//   readPossiblyAhead(reader, reader.declaredSize(), [&](ByteSource& bytes) { parseXml(bytes, part, handler);
+//   });
 template <typename Read> void readPossiblyAhead(ByteSource& source, uint64_t size, Read read)
 {
     if (!secondThreadPays(size)) {

@@ -38,8 +38,8 @@ struct Relationship {
 // The part of the sheet that a workbook part lists as `sheetName` with relationship
 // `relationshipId` among its `relationships` (by id): none for a chart, dialog or macro sheet,
 // which keeps its tab but holds no cells. Throws FileError for an id the relationships lack.
-[[nodiscard]] std::optional<std::string> worksheetPartOf(const std::map<std::string, Relationship>& relationships,
-                                                         const std::string& sheetName,
-                                                         const std::string& relationshipId);
+[[nodiscard]] std::optional<std::string>
+worksheetPartOf(const std::map<std::string, Relationship>& relationships, const std::string& sheetName,
+                const std::string& relationshipId);
 
 } // namespace sw::excel::common

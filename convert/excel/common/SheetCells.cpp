@@ -44,7 +44,8 @@ double cellNumber(const StoredCell& cell)
     // Dividing two exact doubles rounds once, so the value equals the parsed decimal's.
     static constexpr std::array<double, kMaxDecimalScale + 1> kPowers = {1e0, 1e1, 1e2, 1e3, 1e4,
                                                                          1e5, 1e6, 1e7, 1e8, 1e9};
-    const auto scale = static_cast<size_t>(static_cast<int>(cell.kind) - static_cast<int>(CellKind::Decimal0));
+    const auto scale =
+        static_cast<size_t>(static_cast<int>(cell.kind) - static_cast<int>(CellKind::Decimal0));
     return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(cell.payload))) / kPowers[scale];
 }
 

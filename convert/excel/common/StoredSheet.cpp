@@ -227,8 +227,8 @@ void StoredSheet::rowValues(int32_t row, int32_t firstColumn, int32_t lastColumn
     fillRow(row, firstColumn, lastColumn, cells, false);
 }
 
-void StoredSheet::fillRow(int32_t row, int32_t firstColumn, int32_t lastColumn, std::vector<excel::Cell>& cells,
-                          bool withTexts) const
+void StoredSheet::fillRow(int32_t row, int32_t firstColumn, int32_t lastColumn,
+                          std::vector<excel::Cell>& cells, bool withTexts) const
 {
     const CellStore& store = content().cells;
     cells.resize(lastColumn >= firstColumn ? static_cast<size_t>(lastColumn - firstColumn) + 1 : 0);

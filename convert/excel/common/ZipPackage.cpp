@@ -138,7 +138,8 @@ public:
         if (m_ended)
             return 0;
         m_state.next_out = reinterpret_cast<uint8_t*>(buffer);
-        m_state.avail_out = static_cast<uint32_t>(std::min<size_t>(size, std::numeric_limits<uint32_t>::max()));
+        m_state.avail_out =
+            static_cast<uint32_t>(std::min<size_t>(size, std::numeric_limits<uint32_t>::max()));
         const uint32_t wanted = m_state.avail_out;
         while (m_state.avail_out > 0 && m_state.block_state != ISAL_BLOCK_FINISH) {
             if (m_state.avail_in == 0 && !m_inputEnded) {
@@ -201,12 +202,14 @@ ZipPackage::Reader::Reader(const ZipPackage& package, const std::string& part)
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE)
         throw FileError("part " + part + " is encrypted", ReadFault::Encrypted);
     const bool deflated = (stat.valid & ZIP_STAT_COMP_METHOD) != 0 && stat.comp_method == ZIP_CM_DEFLATE;
-    m_file = zip_fopen_index(package.m_zip, static_cast<zip_uint64_t>(index), deflated ? ZIP_FL_COMPRESSED : 0);
+    m_file =
+        zip_fopen_index(package.m_zip, static_cast<zip_uint64_t>(index), deflated ? ZIP_FL_COMPRESSED : 0);
     if (!m_file)
         throw FileError("part " + part + " cannot be read (" + zip_strerror(package.m_zip) + ")");
     if (deflated) {
         const auto crc = (stat.valid & ZIP_STAT_CRC) != 0 ? std::optional<uint32_t>(stat.crc) : std::nullopt;
-        const auto size = (stat.valid & ZIP_STAT_SIZE) != 0 ? std::optional<uint64_t>(stat.size) : std::nullopt;
+        const auto size =
+            (stat.valid & ZIP_STAT_SIZE) != 0 ? std::optional<uint64_t>(stat.size) : std::nullopt;
         m_inflater = std::make_unique<Inflater>(crc, size);
     }
 }

@@ -43,7 +43,8 @@ public:
     //
     //   ZipPackage package("book.xlsx", {}, PartNames::AnyCase);
     //   ZipPackage::Reader reader(package, "xl/workbook.xml");
-    explicit ZipPackage(const std::string& path, InflateLimits limits = {}, PartNames names = PartNames::Exact);
+    explicit ZipPackage(const std::string& path, InflateLimits limits = {},
+                        PartNames names = PartNames::Exact);
     ~ZipPackage();
     ZipPackage(const ZipPackage&) = delete;
     ZipPackage& operator=(const ZipPackage&) = delete;

@@ -57,8 +57,7 @@ size_t bytesPerAsciiCharacter(Encoding encoding)
 
 // Reads the whole file through the decoder into `fields`. Returns false when the file had
 // no byte order mark and proved not to be UTF-8; `fields` must then be cleared.
-bool readFile(std::ifstream& file, Encoding encoding, size_t skip, char delimiter,
-              detail::FieldStore& fields)
+bool readFile(std::ifstream& file, Encoding encoding, size_t skip, char delimiter, detail::FieldStore& fields)
 {
     detail::Decoder decoder(encoding);
     detail::FieldParser parser(delimiter, fields);

@@ -24,8 +24,9 @@ std::string readFirstBytes(const std::string& path)
     if (S_ISDIR(info.st_mode))
         throw WorkbookReadError(path, ReadFault::CannotOpen, "it is a folder, not a workbook file");
     if (!S_ISREG(info.st_mode))
-        throw WorkbookReadError(path, ReadFault::CannotOpen,
-                                "it is not a regular file (a pipe, device or socket), so it holds no workbook");
+        throw WorkbookReadError(
+            path, ReadFault::CannotOpen,
+            "it is not a regular file (a pipe, device or socket), so it holds no workbook");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw WorkbookReadError(path, ReadFault::CannotOpen, std::strerror(errno));

@@ -2,10 +2,10 @@
 
 #include "convert/excel/common/TabbedWorkbook.h"
 #include "convert/excel/csv/TextReader.h"
+#include "convert/excel/numfmt/Renderer.h"
 #include "convert/excel/ods/OdsReader.h"
 #include "convert/excel/xls/XlsReader.h"
 #include "convert/excel/xlsb/XlsbReader.h"
-#include "convert/excel/numfmt/Renderer.h"
 #include "convert/excel/xlsx/XlsxReader.h"
 
 namespace sw::excel::file {
@@ -15,7 +15,10 @@ namespace {
 class StandardOpener final : public WorkbookOpener {
 public:
     StandardOpener() : m_opener(m_renderer, standardReaders()) {}
-    [[nodiscard]] std::unique_ptr<Workbook> open(const std::string& path) override { return m_opener.open(path); }
+    [[nodiscard]] std::unique_ptr<Workbook> open(const std::string& path) override
+    {
+        return m_opener.open(path);
+    }
 
 private:
     numfmt::Renderer m_renderer;

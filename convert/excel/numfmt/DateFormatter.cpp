@@ -102,7 +102,8 @@ TimeParts splitSerial(double value, int subSecondDigits)
     const int64_t unitsPerDay = 86400 * unitsPerSecond;
     t.days = static_cast<int64_t>(value);
     // Round to the smallest unit shown; 23:59:59.6 becomes midnight of the next day.
-    t.units = static_cast<int64_t>((value - static_cast<double>(t.days)) * static_cast<double>(unitsPerDay) + 0.5);
+    t.units =
+        static_cast<int64_t>((value - static_cast<double>(t.days)) * static_cast<double>(unitsPerDay) + 0.5);
     if (t.units >= unitsPerDay) {
         t.units -= unitsPerDay;
         ++t.days;

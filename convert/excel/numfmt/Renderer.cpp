@@ -56,7 +56,8 @@ bool mayPadWithZeros(const detail::Format& format)
             if (token.kind != detail::TokenKind::Digit)
                 continue;
             placeholderSeen = true;
-            const bool leadingPart = token.part == detail::Part::Integer || token.part == detail::Part::Whole ||
+            const bool leadingPart = token.part == detail::Part::Integer ||
+                                     token.part == detail::Part::Whole ||
                                      token.part == detail::Part::Numerator;
             if (leadingPart && token.ch == '0' && ++leadingZeros >= 2)
                 return true;
@@ -105,8 +106,7 @@ const CompiledCode& Renderer::compiled(std::string_view code) const
             c.formats.clear();
             c.last = nullptr;
         }
-        it = c.formats
-                 .emplace(std::string(code), std::make_unique<CompiledCode>(detail::compileFormat(code)))
+        it = c.formats.emplace(std::string(code), std::make_unique<CompiledCode>(detail::compileFormat(code)))
                  .first;
     }
     c.lastCode.assign(code);

@@ -64,7 +64,8 @@ bool isOdsPackage(const std::string& path)
         const excel::common::ZipPackage package(path);
         if (detail::hasSpreadsheetMediaType(package))
             return true;
-        return package.contains("content.xml") && detail::readBodyKind(package) == detail::BodyKind::Spreadsheet;
+        return package.contains("content.xml") &&
+               detail::readBodyKind(package) == detail::BodyKind::Spreadsheet;
     } catch (...) {
         return false;
     }

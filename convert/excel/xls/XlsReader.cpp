@@ -79,8 +79,9 @@ std::vector<uint8_t> readWholeFile(const std::string& path)
 {
     if (firstBytes(path, 1).empty())
         throw FileError("", excel::ReadFault::Empty);
-    throw FileError("it is neither a compound (OLE2) file nor a stream of Excel records, as .xls workbooks are",
-                    excel::ReadFault::NotAWorkbook);
+    throw FileError(
+        "it is neither a compound (OLE2) file nor a stream of Excel records, as .xls workbooks are",
+        excel::ReadFault::NotAWorkbook);
 }
 
 // The stream of BIFF records: a root stream of a compound file, or the whole file.
@@ -130,8 +131,8 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
             book->addOtherSheet(sheet.name);
             continue;
         }
-        book->addStoredSheet(sheet.name, [&shared, name = sheet.name, offset = sheet.offset](
-                                             excel::common::SheetContent& content) {
+        book->addStoredSheet(sheet.name, [&shared, name = sheet.name,
+                                          offset = sheet.offset](excel::common::SheetContent& content) {
             try {
                 detail::readSheet(shared.stream, offset, shared.globals, content);
             } catch (const FileError& error) { // the stream has no part names: name the sheet

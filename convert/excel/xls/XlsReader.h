@@ -33,7 +33,7 @@ namespace sw::xls {
 //   auto book = sw::xls::openXlsWorkbook("orders.xls", renderer);
 //   std::string text = book->ActiveSheet().cellText(1, 1);
 [[nodiscard]] std::unique_ptr<excel::Workbook> openXlsWorkbook(const std::string& path,
-                                                              const excel::TextRenderer& renderer);
+                                                               const excel::TextRenderer& renderer);
 
 // True when `path` is a compound file with a "Workbook" or "Book" stream in its root (names
 // compared without regard to ASCII case), or a file that starts with a BOF record of any

@@ -113,7 +113,8 @@ std::unique_ptr<excel::Workbook> readWorkbook(const std::string& path, const exc
 
 } // namespace
 
-std::unique_ptr<excel::Workbook> openXlsbWorkbook(const std::string& path, const excel::TextRenderer& renderer)
+std::unique_ptr<excel::Workbook> openXlsbWorkbook(const std::string& path,
+                                                  const excel::TextRenderer& renderer)
 {
     return excel::common::readOrExplain(path, [&] { return readWorkbook(path, renderer); });
 }

@@ -2,9 +2,9 @@
 
 #include "convert/excel/ServerError.h"
 #include "convert/excel/common/StoredSheet.h"
+#include "convert/excel/xlsx/detail/SheetParser.h"
 #include "convert/excel/xlsx/detail/Styles.h"
 #include "convert/excel/xlsx/detail/Values.h"
-#include "convert/excel/xlsx/detail/SheetParser.h"
 #include "convert/excel/xlsx/detail/Xml.h"
 
 #include <array>

@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseReferenceTest,
                          testing::Values(ReferenceCase{"A1", std::nullopt, 1, 1, 1, 1},
                                          ReferenceCase{"$B$2:D5", std::nullopt, 2, 2, 5, 4},
                                          ReferenceCase{"d5:b2", std::nullopt, 2, 2, 5, 4},
-                                         ReferenceCase{"XFD1048576", std::nullopt, 1048576, 16384, 1048576, 16384},
+                                         ReferenceCase{"XFD1048576", std::nullopt, 1048576, 16384, 1048576,
+                                                       16384},
                                          ReferenceCase{"Sales 2020!A1:AA3", "Sales 2020", 1, 1, 3, 27},
                                          ReferenceCase{"'Bob''s!'!C3", "Bob's!", 3, 3, 3, 3}));
 

@@ -240,12 +240,12 @@ TEST_P(TypedColumnsTest, TypesAndLiteralsOfTheDialect)
 INSTANTIATE_TEST_SUITE_P(
     Table, TypedColumnsTest,
     testing::Values(
-        TypedCase{DialectId::Sqlite, "INTEGER", "DECIMAL(12,2)", "BOOLEAN", "DATE", "TIMESTAMP", "TIME", "TRUE",
-                  "'2024-01-31'", "'2024-01-31 13:05:00.250'", "'13:05:00'"},
-        TypedCase{DialectId::Postgresql, "INTEGER", "NUMERIC(12,2)", "BOOLEAN", "DATE", "TIMESTAMP", "TIME", "TRUE",
-                  "DATE '2024-01-31'", "TIMESTAMP '2024-01-31 13:05:00.250'", "TIME '13:05:00'"},
-        TypedCase{DialectId::Mysql, "INTEGER", "DECIMAL(12,2)", "BOOLEAN", "DATE", "DATETIME(3)", "TIME(3)", "TRUE",
-                  "DATE '2024-01-31'", "TIMESTAMP '2024-01-31 13:05:00.250'", "TIME '13:05:00'"},
+        TypedCase{DialectId::Sqlite, "INTEGER", "DECIMAL(12,2)", "BOOLEAN", "DATE", "TIMESTAMP", "TIME",
+                  "TRUE", "'2024-01-31'", "'2024-01-31 13:05:00.250'", "'13:05:00'"},
+        TypedCase{DialectId::Postgresql, "INTEGER", "NUMERIC(12,2)", "BOOLEAN", "DATE", "TIMESTAMP", "TIME",
+                  "TRUE", "DATE '2024-01-31'", "TIMESTAMP '2024-01-31 13:05:00.250'", "TIME '13:05:00'"},
+        TypedCase{DialectId::Mysql, "INTEGER", "DECIMAL(12,2)", "BOOLEAN", "DATE", "DATETIME(3)", "TIME(3)",
+                  "TRUE", "DATE '2024-01-31'", "TIMESTAMP '2024-01-31 13:05:00.250'", "TIME '13:05:00'"},
         // "Data types (Transact-SQL)": bit, date, datetime2, time; no DATE '...' literal, and
         // datetime2 reads ISO 8601 with a T whatever the language setting ("datetime2 (Transact-SQL)").
         TypedCase{DialectId::Sqlserver, "int", "DECIMAL(12,2)", "bit", "DATE", "datetime2(3)", "time(3)", "1",
@@ -253,9 +253,11 @@ INSTANTIATE_TEST_SUITE_P(
         // "Data Types" (Oracle SQL Language Reference): no BOOLEAN before 23ai and no time of day,
         // which an INTERVAL DAY TO SECOND holds.
         TypedCase{DialectId::Oracle, "NUMBER(10)", "NUMBER(12,2)", "NUMBER(1)", "DATE", "TIMESTAMP(3)",
-                  "INTERVAL DAY(0) TO SECOND(3)", "1", "DATE '2024-01-31'", "TIMESTAMP '2024-01-31 13:05:00.250'",
-                  "INTERVAL '0 13:05:00' DAY TO SECOND(3)"}),
-    [](const testing::TestParamInfo<TypedCase>& info) { return std::string(dialectName(info.param.dialect)); });
+                  "INTERVAL DAY(0) TO SECOND(3)", "1", "DATE '2024-01-31'",
+                  "TIMESTAMP '2024-01-31 13:05:00.250'", "INTERVAL '0 13:05:00' DAY TO SECOND(3)"}),
+    [](const testing::TestParamInfo<TypedCase>& info) {
+        return std::string(dialectName(info.param.dialect));
+    });
 
 } // namespace
 } // namespace sw::sql

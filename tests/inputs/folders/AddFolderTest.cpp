@@ -12,18 +12,18 @@
 
 namespace sw::inputs::folders {
 namespace {
+using test_support::MemoryFileSystem;
+using test_support::TempTree;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
-using test_support::MemoryFileSystem;
-using test_support::TempTree;
 
 TEST(CollapseBackslashes, CleansRepeatedSeparatorsInOnePass)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"//Sub/a.xls", "/Sub/a.xls"},     // an entry made from the root folder
+        {"//Sub/a.xls", "/Sub/a.xls"},        // an entry made from the root folder
         {"///server/share", "/server/share"}, // a leading run of any length gives the root
-        {"/Sub///x", "/Sub//x"},           // the pass does not rescan its output
+        {"/Sub///x", "/Sub//x"},              // the pass does not rescan its output
         {"/Sub////x", "/Sub//x"},
         {"/home/u/a.xls", "/home/u/a.xls"}, // clean paths stay as they are
         {"a//b", "a/b"},
@@ -45,11 +45,23 @@ TEST(MatchesWildcard, FollowsTheWildcardRulesIgnoringCase)
         bool matches;
     };
     const Case cases[] = {
-        {"a.xls", "*.xl*", true},      {"B.XLSX", "*.xl*", true},     {"c.xlsm", "*.xl*", true},
-        {"d.csv", "*.xl*", false},     {"xls", "*.xl*", false},       {"a.txt", "*.txt", true},
-        {"a.txt.bak", "*.txt", false}, {"README", "*.*", true},       {"a.b.c", "*.*", true},
-        {"ab.x", "?b.x", true},        {"b.x", "?b.x", false},        {"\xc3\xa9" "b.x", "?b.x", true},
-        {"\xc3\x89.XLS", "\xc3\xa9.xls", true}, {"a.xl", "*.xl?", false}, {"notes", "*.txt", false},
+        {"a.xls", "*.xl*", true},
+        {"B.XLSX", "*.xl*", true},
+        {"c.xlsm", "*.xl*", true},
+        {"d.csv", "*.xl*", false},
+        {"xls", "*.xl*", false},
+        {"a.txt", "*.txt", true},
+        {"a.txt.bak", "*.txt", false},
+        {"README", "*.*", true},
+        {"a.b.c", "*.*", true},
+        {"ab.x", "?b.x", true},
+        {"b.x", "?b.x", false},
+        {"\xc3\xa9"
+         "b.x",
+         "?b.x", true},
+        {"\xc3\x89.XLS", "\xc3\xa9.xls", true},
+        {"a.xl", "*.xl?", false},
+        {"notes", "*.txt", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
@@ -59,16 +71,16 @@ TEST(HasBadNameChars, RefusesControlCharactersAndInvalidEncoding)
 {
     const std::pair<std::string, bool> cases[] = {
         {"Reports 2021", false},
-        {"what?", false},                      // "?" is an ordinary character here
-        {"caf\xc3\xa9", false},                // UTF-8 é
-        {"\xe6\x97\xa5\xe6\x9c\xac", false},   // CJK in UTF-8
+        {"what?", false},                    // "?" is an ordinary character here
+        {"caf\xc3\xa9", false},              // UTF-8 é
+        {"\xe6\x97\xa5\xe6\x9c\xac", false}, // CJK in UTF-8
         {"tab\there", true},
         {std::string("nul\0x", 5), true},
         {"del\x7f", true},
-        {"c1\xc2\x85", true},                  // U+0085, a C1 control
-        {"c1\xc2\x9f", true},                  // U+009F
-        {"nbsp\xc2\xa0", false},               // U+00A0 is printable
-        {"latin1\xe9", true},                  // not UTF-8
+        {"c1\xc2\x85", true},    // U+0085, a C1 control
+        {"c1\xc2\x9f", true},    // U+009F
+        {"nbsp\xc2\xa0", false}, // U+00A0 is printable
+        {"latin1\xe9", true},    // not UTF-8
         {"overlong\xc0\xaf", true},
         {"surrogate\xed\xa0\x80", true},
         {"cut\xe6\x97", true},
@@ -171,8 +183,8 @@ TEST(ListFiles, PassesOnListingFailuresOtherThanMissingOrDenied)
 TEST(CollectFolderFiles, FiltersTildeNamesAndWritableDotFiles)
 {
     TempTree tree;
-    for (const char* name : {"a.xls", "b.xlsx", "c.xlsm", "d.csv", "~$b.xlsx", ".~lock.a.xls#", ".lock.xls", ".kept.xls",
-                             "Sub/e.xlsx", "Sub/~e.xlsx"})
+    for (const char* name : {"a.xls", "b.xlsx", "c.xlsm", "d.csv", "~$b.xlsx", ".~lock.a.xls#", ".lock.xls",
+                             ".kept.xls", "Sub/e.xlsx", "Sub/~e.xlsx"})
         tree.file(name);
     std::filesystem::permissions(tree.path(".kept.xls"), std::filesystem::perms::owner_read);
 
@@ -203,9 +215,10 @@ TEST(BrowseForFolder, StartsAtAnExistingInitialFolderOnly)
     EXPECT_EQ(BrowseForFolder(picker, "Please select folder:", tree.root()), "/data");
     EXPECT_EQ(BrowseForFolder(picker, "Please select folder:", tree.path("missing")), "");
     EXPECT_EQ(BrowseForFolder(picker, "Please select folder:", ""), "");
-    EXPECT_THAT(picker.requests, ElementsAre(std::pair<std::string, std::string>("Please select folder:", tree.root()),
-                                         std::pair<std::string, std::string>("Please select folder:", ""),
-                                         std::pair<std::string, std::string>("Please select folder:", "")));
+    EXPECT_THAT(picker.requests,
+                ElementsAre(std::pair<std::string, std::string>("Please select folder:", tree.root()),
+                            std::pair<std::string, std::string>("Please select folder:", ""),
+                            std::pair<std::string, std::string>("Please select folder:", "")));
 }
 
 } // namespace

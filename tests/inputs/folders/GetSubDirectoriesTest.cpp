@@ -47,7 +47,7 @@ TEST_F(WalkTest, LeavesOutRefusedSubfoldersWithEverythingBelowThem)
 {
     MemoryFileSystem memory;
     memory.addFolder("/r");
-    memory.addFolder("/r/hss", kHidden | kSystem | kDirectory);                  // 22
+    memory.addFolder("/r/hss", kHidden | kSystem | kDirectory); // 22
     memory.addFolder("/r/hss/below");
     memory.addFolder("/r/hssLink", kHidden | kSystem | kDirectory | kReparsePoint); // 1046
     memory.addFolder("/r/hssLink/below");
@@ -116,10 +116,10 @@ TEST_F(WalkTest, ReportsOtherFailuresAndGoesOn)
     EXPECT_THAT(walk({"/r/"}, memory), ElementsAre("/r/", "/r/broken/", "/r/ok/", "/r/ok/x/"));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0],
-              (platform::MessageRequest{"Disk error\r\nin Tolvane2021/08/31.AddFolder.GetSubDirectories2016 at line "
-                                        "118\r\rPlease email screenshot of this message to help@example.test",
-                                        "Application Error", platform::MessageIcon::Exclamation,
-                                        platform::MessageButtons::Ok}));
+              (platform::MessageRequest{
+                  "Disk error\r\nin Tolvane2021/08/31.AddFolder.GetSubDirectories2016 at line "
+                  "118\r\rPlease email screenshot of this message to help@example.test",
+                  "Application Error", platform::MessageIcon::Exclamation, platform::MessageButtons::Ok}));
 }
 
 TEST_F(WalkTest, StopsAtThePathLimit)
@@ -146,7 +146,7 @@ TEST_F(WalkTest, SymbolicLinksAreFollowedButNeverLoop)
     tree.file("top.xls");
     tree.file("a/inner.xls");
     tree.file("elsewhere/far.xls");
-    std::filesystem::create_directory_symlink(tree.root(), tree.path("a/loop"));    // back to the top
+    std::filesystem::create_directory_symlink(tree.root(), tree.path("a/loop"));          // back to the top
     std::filesystem::create_directory_symlink(tree.path("a/loop"), tree.path("a/loop2")); // a chain
     std::filesystem::create_directory_symlink(tree.path("elsewhere"), tree.path("a/far"));
 
@@ -157,7 +157,8 @@ TEST_F(WalkTest, SymbolicLinksAreFollowedButNeverLoop)
     EXPECT_THAT(std::vector(folders.begin() + 1, folders.end()),
                 UnorderedElementsAre(tree.path("a/"), tree.path("elsewhere/")));
     const std::vector<std::string> files = CollectFolderFiles(folders, "*.xls");
-    EXPECT_THAT(files, UnorderedElementsAre(tree.path("top.xls"), tree.path("a/inner.xls"), tree.path("elsewhere/far.xls")));
+    EXPECT_THAT(files, UnorderedElementsAre(tree.path("top.xls"), tree.path("a/inner.xls"),
+                                            tree.path("elsewhere/far.xls")));
     EXPECT_THAT(boxes.shown, IsEmpty());
 }
 

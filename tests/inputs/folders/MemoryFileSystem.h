@@ -15,12 +15,24 @@ public:
     MemoryFileSystem() { m_nodes["/"] = Node{true, kDirectory, {}, std::nullopt, 1}; }
 
     // Adds a folder (its parent must exist); listing order is the order of adding.
-    void addFolder(const std::string& path, std::uint32_t attributes = kDirectory) { add(path, true, attributes); }
-    void addFile(const std::string& path, std::uint32_t attributes = kArchive) { add(path, false, attributes); }
+    void addFolder(const std::string& path, std::uint32_t attributes = kDirectory)
+    {
+        add(path, true, attributes);
+    }
+    void addFile(const std::string& path, std::uint32_t attributes = kArchive)
+    {
+        add(path, false, attributes);
+    }
     // Listing this folder fails with the given error.
-    void failListing(const std::string& path, FileSystemErrorCode code) { m_nodes.at(normal(path)).failure = code; }
+    void failListing(const std::string& path, FileSystemErrorCode code)
+    {
+        m_nodes.at(normal(path)).failure = code;
+    }
     void remove(const std::string& path) { m_nodes.erase(normal(path)); }
-    void setAttributes(const std::string& path, std::uint32_t attributes) { m_nodes.at(normal(path)).attributes = attributes; }
+    void setAttributes(const std::string& path, std::uint32_t attributes)
+    {
+        m_nodes.at(normal(path)).attributes = attributes;
+    }
 
     [[nodiscard]] std::optional<std::uint32_t> attributes(const std::string& path) const override
     {
@@ -36,7 +48,8 @@ public:
     {
         const Node* node = find(path);
         if (node != nullptr && node->failure)
-            throw FileSystemError(*node->failure, *node->failure == FileSystemErrorCode::Other ? "Disk error" : "denied");
+            throw FileSystemError(*node->failure,
+                                  *node->failure == FileSystemErrorCode::Other ? "Disk error" : "denied");
         const std::string key = normal(path);
         if (node == nullptr || !node->folder)
             throw FileSystemError(FileSystemErrorCode::PathNotFound, "Path not found");

@@ -13,10 +13,11 @@ void FieldStore::field(std::string_view text)
         return; // stored later only when a non-empty field follows it in the row
     if (m_column > excel::kMaxColumns)
         throw FileError("row " + std::to_string(m_row) + " has text in column " + std::to_string(m_column) +
-                        ", past the last column a worksheet holds (" + std::to_string(excel::kMaxColumns) + ")");
+                        ", past the last column a worksheet holds (" + std::to_string(excel::kMaxColumns) +
+                        ")");
     if (m_row > excel::kMaxRows)
-        throw FileError("it has text in row " + std::to_string(m_row) + ", past the last row a worksheet holds (" +
-                        std::to_string(excel::kMaxRows) + ")");
+        throw FileError("it has text in row " + std::to_string(m_row) +
+                        ", past the last row a worksheet holds (" + std::to_string(excel::kMaxRows) + ")");
     const uint64_t rowStart = m_storedFields == 0 ? m_text.size() : 0;
     if (m_storedFields == 0)
         m_rows.push_back({m_row, 0, m_ends.size(), rowStart});
@@ -58,8 +59,9 @@ void FieldStore::clear()
 
 const FieldStore::RowEntry* FieldStore::findRow(int32_t row) const
 {
-    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), row,
-                                        [](const RowEntry& entry, int32_t wanted) { return entry.row < wanted; });
+    const auto found =
+        std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                         [](const RowEntry& entry, int32_t wanted) { return entry.row < wanted; });
     return found != m_rows.end() && found->row == row ? &*found : nullptr;
 }
 
@@ -87,7 +89,8 @@ void FieldStore::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
         return;
     for (int32_t column = std::max(firstColumn, 1);
          column <= lastColumn && static_cast<uint32_t>(column) <= entry->fields; ++column)
-        texts[static_cast<size_t>(column - firstColumn)] = fieldText(*entry, static_cast<uint32_t>(column - 1));
+        texts[static_cast<size_t>(column - firstColumn)] =
+            fieldText(*entry, static_cast<uint32_t>(column - 1));
 }
 
 excel::Range TextWorksheet::UsedRange()

@@ -33,7 +33,8 @@ public:
     // The text of the field at (row, column), both 1-based; empty where none is stored.
     [[nodiscard]] std::string_view text(int32_t row, int32_t column) const;
     // Fills `texts` with columns first..last of one row.
-    void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn, std::vector<std::string>& texts) const;
+    void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
+                  std::vector<std::string>& texts) const;
 
     // The rectangle of non-empty fields; `any` is false when every field is empty.
     [[nodiscard]] excel::common::UsedBounds used() const
@@ -56,10 +57,10 @@ private:
     std::string m_text;
     std::vector<uint32_t> m_ends; // per stored field: end of its text, from the row's firstByte
     std::vector<RowEntry> m_rows;
-    int32_t m_row = 1;            // the row being read
-    int32_t m_column = 0;         // fields read in the current row
-    uint32_t m_storedFields = 0;  // fields stored for the current row
-    uint32_t m_firstContent = 0;  // column of its first non-empty field, 0 while none
+    int32_t m_row = 1;           // the row being read
+    int32_t m_column = 0;        // fields read in the current row
+    uint32_t m_storedFields = 0; // fields stored for the current row
+    uint32_t m_firstContent = 0; // column of its first non-empty field, 0 while none
     int32_t m_firstColumn = INT32_MAX;
     int32_t m_lastColumn = 0;
 };

@@ -87,8 +87,9 @@ void CellRuns::endRows(int32_t row, int32_t rowCount)
 const CellRuns::RowRun* CellRuns::findRow(int32_t row) const
 {
     // The last run that starts at or before the row.
-    const auto after = std::upper_bound(m_rowRuns.begin(), m_rowRuns.end(), row,
-                                        [](int32_t wanted, const RowRun& run) { return wanted < run.firstRow; });
+    const auto after =
+        std::upper_bound(m_rowRuns.begin(), m_rowRuns.end(), row,
+                         [](int32_t wanted, const RowRun& run) { return wanted < run.firstRow; });
     if (after == m_rowRuns.begin())
         return nullptr;
     const RowRun& run = *(after - 1);

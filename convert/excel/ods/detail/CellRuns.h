@@ -32,10 +32,10 @@ enum class NumberMeaning : uint8_t { Plain, Date, DateTime, Duration };
 struct StoredCell {
     CellKind kind = CellKind::Text;
     NumberMeaning meaning = NumberMeaning::Plain; // Number only
-    uint32_t format = 0;   // Number, Bool: the code index of its number style; 0 shows `text`
-    double number = 0;     // Number: the value; Bool: 0 or 1
-    uint32_t value = 0;    // Text, Error: pool id of the string value or error code
-    uint32_t text = 0;     // pool id of the displayed text
+    uint32_t format = 0; // Number, Bool: the code index of its number style; 0 shows `text`
+    double number = 0;   // Number: the value; Bool: 0 or 1
+    uint32_t value = 0;  // Text, Error: pool id of the string value or error code
+    uint32_t text = 0;   // pool id of the displayed text
 };
 
 // The rectangle of cells with content; `any` is false when there is none.

@@ -14,9 +14,11 @@ inline constexpr const char* kDrawNs = "urn:oasis:names:tc:opendocument:xmlns:dr
 inline constexpr const char* kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
 inline constexpr const char* kManifestNs = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
 // LibreOffice's extension namespace: calcext:value-type="error" marks an error result.
-inline constexpr const char* kCalcExtNs = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+inline constexpr const char* kCalcExtNs =
+    "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 // LibreOffice's office extensions: number style attributes that OpenDocument 1.3 adopted in
 // the number namespace (loext:min-decimal-places) or has not (loext:max-numerator-digits).
-inline constexpr const char* kLoExtNs = "urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0";
+inline constexpr const char* kLoExtNs =
+    "urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0";
 
 } // namespace sw::ods::detail

@@ -65,9 +65,11 @@ bool readDecimal(std::string_view text, size_t& at, double& value)
 
 std::optional<double> parseNumber(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
     if (text == "INF")
         return HUGE_VAL;
@@ -97,8 +99,8 @@ std::optional<double> parseDate(std::string_view text)
     int year = 0;
     int month = 0;
     int day = 0;
-    if (!readDigits(text, at, yearDigits, year) || !expect(text, at, '-') || !readDigits(text, at, 2, month) ||
-        !expect(text, at, '-') || !readDigits(text, at, 2, day))
+    if (!readDigits(text, at, yearDigits, year) || !expect(text, at, '-') ||
+        !readDigits(text, at, 2, month) || !expect(text, at, '-') || !readDigits(text, at, 2, day))
         return std::nullopt;
     const int64_t signedYear = negative ? -int64_t{year} : year;
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(signedYear, month))
@@ -119,9 +121,9 @@ std::optional<double> parseDate(std::string_view text)
         // A time zone: "Z" or "+hh:mm" / "-hh:mm".
         int hours = 0;
         int minutes = 0;
-        if (!(text.substr(at) == "Z" ||
-              ((text[at] == '+' || text[at] == '-') && text.size() - at == 6 && readDigits(text, ++at, 2, hours) &&
-               expect(text, at, ':') && readDigits(text, at, 2, minutes))))
+        if (!(text.substr(at) == "Z" || ((text[at] == '+' || text[at] == '-') && text.size() - at == 6 &&
+                                         readDigits(text, ++at, 2, hours) && expect(text, at, ':') &&
+                                         readDigits(text, at, 2, minutes))))
             return std::nullopt;
     }
     return serial;

@@ -16,14 +16,17 @@ namespace {
 
 // The library reports damaged containers through GLib's log as well as through its results;
 // we turn the results into our own messages, so its log lines would only clutter standard error.
-void ignoreLibraryLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+void ignoreLibraryLog(const gchar*, GLogLevelFlags, const gchar*, gpointer)
+{
+}
 
 void initialiseGsf()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         gsf_init();
-        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
+        const auto levels =
+            static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
         for (const char* domain : {"libgsf", "libgsf:msole"})
             g_log_set_handler(domain, levels, ignoreLibraryLog, nullptr);
     });
@@ -82,7 +85,8 @@ struct CompoundFile::Handle {
 
 bool hasSignature(const std::string& path)
 {
-    static constexpr std::array<unsigned char, 8> kSignature = {0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1};
+    static constexpr std::array<unsigned char, 8> kSignature = {0xd0, 0xcf, 0x11, 0xe0,
+                                                                0xa1, 0xb1, 0x1a, 0xe1};
     std::ifstream file(path, std::ios::binary);
     std::array<unsigned char, 8> magic{};
     file.read(reinterpret_cast<char*>(magic.data()), magic.size());
@@ -104,7 +108,8 @@ CompoundFile::CompoundFile(const std::string& path) : m_handle(std::make_unique<
     m_handle->root = gsf_infile_msole_new(input, &error);
     g_object_unref(input);
     if (!m_handle->root)
-        throw CfbError("its compound-file structure is damaged (" + takeMessage(error, "unknown error") + ")");
+        throw CfbError("its compound-file structure is damaged (" + takeMessage(error, "unknown error") +
+                       ")");
 }
 
 CompoundFile::~CompoundFile() = default;

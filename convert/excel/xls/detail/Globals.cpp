@@ -80,7 +80,8 @@ void readGlobals(std::span<const uint8_t> stream, Globals& globals)
             globals.sheets.push_back(readBoundSheet(record, globals));
             break;
         case record::kDateMode:
-            globals.dates = ByteReader(record).u16() == 1 ? excel::DateSystem::Date1904 : excel::DateSystem::Date1900;
+            globals.dates =
+                ByteReader(record).u16() == 1 ? excel::DateSystem::Date1904 : excel::DateSystem::Date1900;
             break;
         case record::kCodePage:
             globals.codePage.set(ByteReader(record).u16());
@@ -123,9 +124,9 @@ void readGlobals(std::span<const uint8_t> stream, Globals& globals)
     // a custom code takes precedence over a built-in id (MS-XLS 2.4.126).
     for (const uint16_t id : xfFormatIds) {
         const auto custom = customFormats.find(id);
-        globals.formats.addStyle(globals.formats.intern(custom != customFormats.end() && !custom->second.empty()
-                                                            ? std::string_view(custom->second)
-                                                            : numfmt::builtinFormatCode(id)));
+        globals.formats.addStyle(globals.formats.intern(
+            custom != customFormats.end() && !custom->second.empty() ? std::string_view(custom->second)
+                                                                     : numfmt::builtinFormatCode(id)));
     }
 }
 

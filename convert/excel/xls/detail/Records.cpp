@@ -1,7 +1,7 @@
 #include "convert/excel/xls/detail/Records.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace sw::xls::detail {
@@ -75,8 +75,8 @@ uint16_t ByteReader::u16()
 uint32_t ByteReader::u32()
 {
     const auto p = bytes(4);
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 double ByteReader::f64()
@@ -148,7 +148,8 @@ void ContinuedReader::skip(uint64_t count)
 {
     while (count > 0) {
         if (!advance())
-            runOut("the " + std::to_string(count) + " further bytes of a string's formatting runs or phonetic data");
+            runOut("the " + std::to_string(count) +
+                   " further bytes of a string's formatting runs or phonetic data");
         const size_t left = m_segments[m_segment].data.size() - m_at;
         const size_t step = count < left ? static_cast<size_t>(count) : left;
         m_at += step;

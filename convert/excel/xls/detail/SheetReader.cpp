@@ -57,7 +57,8 @@ bool isCellRecord(uint16_t type)
 
 class SheetBuilder {
 public:
-    SheetBuilder(Globals& globals, excel::common::SheetContent& content) : m_globals(globals), m_content(content)
+    SheetBuilder(Globals& globals, excel::common::SheetContent& content)
+        : m_globals(globals), m_content(content)
     {
     }
 
@@ -106,7 +107,8 @@ void SheetBuilder::readMulRk(const Record& record)
     for (size_t i = 0; i < count; ++i) {
         const uint16_t xf = reader.u16();
         const uint32_t rk = reader.u32();
-        const int32_t column = checkedColumn(record, static_cast<uint16_t>(std::min<size_t>(first + i, 0xFFFF)));
+        const int32_t column =
+            checkedColumn(record, static_cast<uint16_t>(std::min<size_t>(first + i, 0xFFFF)));
         add({row + 1, column, xf}, CellKind::Number, std::bit_cast<uint64_t>(excel::common::rkValue(rk)));
     }
 }
@@ -122,7 +124,8 @@ void SheetBuilder::readMulBlank(const Record& record)
     const size_t count = (record.data.size() - 6) / 2;
     for (size_t i = 0; i < count; ++i) {
         const uint16_t xf = reader.u16();
-        const int32_t column = checkedColumn(record, static_cast<uint16_t>(std::min<size_t>(first + i, 0xFFFF)));
+        const int32_t column =
+            checkedColumn(record, static_cast<uint16_t>(std::min<size_t>(first + i, 0xFFFF)));
         add({row + 1, column, xf}, CellKind::Empty);
     }
 }
@@ -186,8 +189,9 @@ void SheetBuilder::read(RecordReader& records, const Record& record)
         const CellHeader at = readHeader(reader);
         const uint32_t index = reader.u32();
         if (index >= m_globals.sharedCount)
-            throw FileError("LABELSST record at offset " + std::to_string(record.offset) + " refers to shared string " +
-                            std::to_string(index) + ", but the table holds " + std::to_string(m_globals.sharedCount));
+            throw FileError("LABELSST record at offset " + std::to_string(record.offset) +
+                            " refers to shared string " + std::to_string(index) + ", but the table holds " +
+                            std::to_string(m_globals.sharedCount));
         add(at, CellKind::SharedText, index);
         break;
     }
@@ -280,7 +284,8 @@ void readSheet(std::span<const uint8_t> stream, uint32_t offset, Globals& global
     RecordReader records(stream, offset);
     Record record;
     if (!records.next(record) || record.type != record::kBof)
-        throw FileError("the sheet at offset " + std::to_string(offset) + " does not start with a BOF record");
+        throw FileError("the sheet at offset " + std::to_string(offset) +
+                        " does not start with a BOF record");
     {
         ByteReader reader(record);
         reader.skip(2);

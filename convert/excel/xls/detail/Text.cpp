@@ -42,7 +42,8 @@ std::string utf16ToUtf8(std::u16string_view text)
         const char16_t unit = text[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            appendUtf8(out,
+                       0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
             appendUtf8(out, kReplacement);
@@ -167,7 +168,7 @@ uint32_t readSharedStrings(ContinuedReader& reader, StringPool& strings)
         const size_t start = reader.streamOffset();
         const uint16_t count = reader.u16();
         const uint8_t flags = reader.u8();
-        const uint16_t runs = (flags & 0x08) ? reader.u16() : 0;      // fRichSt
+        const uint16_t runs = (flags & 0x08) ? reader.u16() : 0;     // fRichSt
         const uint32_t phonetic = (flags & 0x04) ? reader.u32() : 0; // fExtSt
         units.clear();
         try {

@@ -20,7 +20,8 @@ public:
             return;
         const char* type = attribute(attributes, "ContentType");
         const char* partName = attribute(attributes, "PartName");
-        if (type && partName && std::string_view(type) == "application/vnd.ms-excel.sheet.binary.macroEnabled.main")
+        if (type && partName &&
+            std::string_view(type) == "application/vnd.ms-excel.sheet.binary.macroEnabled.main")
             part = resolveTarget("", partName);
     }
     void endElement(const XmlName&) override {}

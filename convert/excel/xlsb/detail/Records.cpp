@@ -78,9 +78,9 @@ bool RecordReader::next(Record& record)
     }
     if (!fill(used + size)) {
         const uint64_t left = m_buffer.size() - m_at - used;
-        throw FileError("record " + recordTypeText(type) + " at offset " + std::to_string(offset) + " of part " +
-                        m_part + " claims " + std::to_string(size) + " bytes, but only " + std::to_string(left) +
-                        " remain");
+        throw FileError("record " + recordTypeText(type) + " at offset " + std::to_string(offset) +
+                        " of part " + m_part + " claims " + std::to_string(size) + " bytes, but only " +
+                        std::to_string(left) + " remain");
     }
     record.type = type;
     record.offset = offset;
@@ -91,8 +91,8 @@ bool RecordReader::next(Record& record)
 
 std::string Fields::where() const
 {
-    return "record " + recordTypeText(m_record.type) + " at offset " + std::to_string(m_record.offset) + " of part " +
-           std::string(m_part);
+    return "record " + recordTypeText(m_record.type) + " at offset " + std::to_string(m_record.offset) +
+           " of part " + std::string(m_part);
 }
 
 void Fields::fail(const std::string& what) const
@@ -184,7 +184,8 @@ std::string utf8FromUtf16(std::string_view bytes)
     const size_t count = bytes.size() / 2;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t code = unit(i);
-        if (code >= 0xd800 && code < 0xdc00 && i + 1 < count && unit(i + 1) >= 0xdc00 && unit(i + 1) < 0xe000) {
+        if (code >= 0xd800 && code < 0xdc00 && i + 1 < count && unit(i + 1) >= 0xdc00 &&
+            unit(i + 1) < 0xe000) {
             appendUtf8(out, 0x10000 + ((code - 0xd800) << 10) + (unit(i + 1) - 0xdc00));
             ++i;
         } else if (code >= 0xd800 && code < 0xe000) {

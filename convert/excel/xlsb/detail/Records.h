@@ -84,7 +84,7 @@ private:
     ByteSource& m_source;
     std::string m_part;
     std::string m_buffer;
-    size_t m_at = 0;           // next unread byte in m_buffer
+    size_t m_at = 0;            // next unread byte in m_buffer
     uint64_t m_bufferStart = 0; // part offset of m_buffer[0]
     bool m_ended = false;
 };

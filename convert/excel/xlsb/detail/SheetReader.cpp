@@ -36,7 +36,8 @@ public:
             Fields fields(record, m_part);
             const uint32_t row = fields.u32();
             if (row >= static_cast<uint32_t>(excel::kMaxRows))
-                fields.fail("names row " + std::to_string(row + uint64_t{1}) + ", past the last row of a sheet");
+                fields.fail("names row " + std::to_string(row + uint64_t{1}) +
+                            ", past the last row of a sheet");
             m_row = static_cast<int32_t>(row) + 1;
             m_lastColumn = -1;
         } else if (m_inSheetData && isCell(record.type)) {
@@ -62,8 +63,9 @@ private:
         const uint32_t lastRow = fields.u32();
         const uint32_t firstColumn = fields.u32();
         const uint32_t lastColumn = fields.u32();
-        if (lastRow >= static_cast<uint32_t>(excel::kMaxRows) || lastColumn >= static_cast<uint32_t>(excel::kMaxColumns) ||
-            firstRow > lastRow || firstColumn > lastColumn)
+        if (lastRow >= static_cast<uint32_t>(excel::kMaxRows) ||
+            lastColumn >= static_cast<uint32_t>(excel::kMaxColumns) || firstRow > lastRow ||
+            firstColumn > lastColumn)
             return std::nullopt;
         return excel::CellArea{static_cast<int32_t>(firstRow) + 1, static_cast<int32_t>(firstColumn) + 1,
                                static_cast<int32_t>(lastRow) + 1, static_cast<int32_t>(lastColumn) + 1};
@@ -144,8 +146,8 @@ private:
     const SheetContext& m_context;
     SheetContent& m_content;
     bool m_inSheetData = false;
-    int32_t m_row = 0;          // 1-based; 0 before the first row record
-    int64_t m_lastColumn = -1;  // zero-based column of the previous cell in the row
+    int32_t m_row = 0;         // 1-based; 0 before the first row record
+    int64_t m_lastColumn = -1; // zero-based column of the previous cell in the row
 };
 
 } // namespace

@@ -114,8 +114,8 @@ void SheetBuilder::finish()
 
 void SheetBuilder::fail(const std::string& what) const
 {
-    throw FileError("cell " + excel::columnName(m_column) + std::to_string(m_row) + " in part " + m_part + " " +
-                    what);
+    throw FileError("cell " + excel::columnName(m_column) + std::to_string(m_row) + " in part " + m_part +
+                    " " + what);
 }
 
 void SheetBuilder::startRow(std::optional<std::string_view> r)
@@ -151,7 +151,8 @@ void SheetBuilder::startCell(std::optional<std::string_view> r, std::optional<st
         m_column = position->column;
     } else {
         if (m_nextColumn > excel::kMaxColumns)
-            throw FileError("part " + m_part + " has cells beyond the last column of row " + std::to_string(m_row));
+            throw FileError("part " + m_part + " has cells beyond the last column of row " +
+                            std::to_string(m_row));
         m_column = m_nextColumn;
     }
     m_firstCellOfRow = false;

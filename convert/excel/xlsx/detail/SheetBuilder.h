@@ -64,7 +64,9 @@ enum class SheetElement : uint8_t {
     case 2:
         return local == "is" ? SheetElement::InlineString : SheetElement::Other;
     case 3:
-        return local == "row" ? SheetElement::Row : local == "rPh" ? SheetElement::Phonetic : SheetElement::Other;
+        return local == "row"   ? SheetElement::Row
+               : local == "rPh" ? SheetElement::Phonetic
+                                : SheetElement::Other;
     case 9:
         return local == "sheetData"   ? SheetElement::SheetData
                : local == "mergeCell" ? SheetElement::MergeCell

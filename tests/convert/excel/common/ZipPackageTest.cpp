@@ -45,8 +45,11 @@ TEST(ZipPackageTest, PartsComeOutWholeInAnyReadSize)
     const std::string path = dir.file("book.zip");
     const std::string large = varied(600 * 1024);
     const std::string repetitive = std::string(3 << 20, 'x') + "end";
-    sw::test::writeZip(path, {{"large.xml", large}, {"repetitive.xml", repetitive}, {"stored.xml", "kept as is"},
-                              {"empty.xml", ""}},
+    sw::test::writeZip(path,
+                       {{"large.xml", large},
+                        {"repetitive.xml", repetitive},
+                        {"stored.xml", "kept as is"},
+                        {"empty.xml", ""}},
                        {"stored.xml"});
     for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}, size_t{1} << 20}) {
         EXPECT_EQ(readPart(path, "large.xml", piece), large) << "pieces of " << piece;
@@ -90,11 +93,14 @@ TEST(ZipPackageTest, ADamagedDeflatedPartFailsWithItsReason)
         std::string reason;
     };
     const Case cases[] = {
-        {"a wrong CRC", [](std::string& zip) { patchHeaders(zip, 14, 16, headerField(zip, 16) ^ 1); }, "(CRC error)"},
+        {"a wrong CRC", [](std::string& zip) { patchHeaders(zip, 14, 16, headerField(zip, 16) ^ 1); },
+         "(CRC error)"},
         {"compressed bytes cut short",
-         [](std::string& zip) { patchHeaders(zip, 18, 20, headerField(zip, 20) / 2); }, "(Premature end of file)"},
+         [](std::string& zip) { patchHeaders(zip, 18, 20, headerField(zip, 20) / 2); },
+         "(Premature end of file)"},
         {"an inflated size larger than the bytes",
-         [](std::string& zip) { patchHeaders(zip, 22, 24, headerField(zip, 24) + 1); }, "(Zip archive inconsistent)"},
+         [](std::string& zip) { patchHeaders(zip, 22, 24, headerField(zip, 24) + 1); },
+         "(Zip archive inconsistent)"},
         {"a block type no deflate stream has", [&](std::string& zip) { zip[data] = static_cast<char>(0x07); },
          "(Compressed data invalid)"},
     };

@@ -43,10 +43,17 @@ TEST(DecoderTest, TellsTheEncodingByItsMark)
         size_t markLength;
     };
     const std::vector<Case> cases = {
-        {"\xEF\xBB\xBF" "a,b", Encoding::Utf8, 3},
-        {"\xFF\xFE" "a\0", Encoding::Utf16LE, 2},
+        {"\xEF\xBB\xBF"
+         "a,b",
+         Encoding::Utf8, 3},
+        {"\xFF\xFE"
+         "a\0",
+         Encoding::Utf16LE, 2},
         {std::string("\xFE\xFF\0a", 4), Encoding::Utf16BE, 2},
-        {std::string("\xFF\xFE\0\0" "a\0\0\0", 8), Encoding::Utf32LE, 4},
+        {std::string("\xFF\xFE\0\0"
+                     "a\0\0\0",
+                     8),
+         Encoding::Utf32LE, 4},
         {std::string("\0\0\xFE\xFF\0\0\0a", 8), Encoding::Utf32BE, 4},
         {std::string("\xFF\xFE\0", 3), Encoding::Utf16LE, 2}, // a UTF-32 mark cut short: UTF-16
         {"a,b", Encoding::Utf8NoMark, 0},
@@ -114,36 +121,88 @@ TEST(DecoderTest, DecodesEveryEncodingInPiecesOfAnySize)
     const std::vector<Case> cases = {
         {"UTF-8 with mark", "\xEF\xBB\xBF" + text, text},
         {"UTF-8 without mark", text, text},
-        {"UTF-16LE", std::string("\xFF\xFE" "a\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE\n\0", 14), text},
+        {"UTF-16LE",
+         std::string("\xFF\xFE"
+                     "a\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE\n\0",
+                     14),
+         text},
         {"UTF-16BE", std::string("\xFE\xFF\0a\0\xE9\x20\xAC\xD8\x3D\xDE\x00\0\n", 14), text},
         {"UTF-32LE",
-         std::string("\xFF\xFE\0\0" "a\0\0\0" "\xE9\0\0\0" "\xAC\x20\0\0" "\x00\xF6\x01\0" "\n\0\0\0", 24),
+         std::string("\xFF\xFE\0\0"
+                     "a\0\0\0"
+                     "\xE9\0\0\0"
+                     "\xAC\x20\0\0"
+                     "\x00\xF6\x01\0"
+                     "\n\0\0\0",
+                     24),
          text},
         {"UTF-32BE",
-         std::string("\0\0\xFE\xFF" "\0\0\0a" "\0\0\0\xE9" "\0\0\x20\xAC" "\0\x01\xF6\x00" "\0\0\0\n", 24),
+         std::string("\0\0\xFE\xFF"
+                     "\0\0\0a"
+                     "\0\0\0\xE9"
+                     "\0\0\x20\xAC"
+                     "\0\x01\xF6\x00"
+                     "\0\0\0\n",
+                     24),
          text},
         {"UTF-16LE without a mark", std::string("a\0,\0\xE9\0\n\0", 8), "a,\xC3\xA9\n"},
         {"UTF-16BE without a mark", std::string("\0a\0,\0\xE9\0\n", 8), "a,\xC3\xA9\n"},
-        {"UTF-8 with mark: a bad byte becomes U+FFFD", "\xEF\xBB\xBF" "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-        {"UTF-8 with mark: a cut character at the end", "\xEF\xBB\xBF" "a\xE2\x82", "a\xEF\xBF\xBD"},
-        {"UTF-16LE: a lone high surrogate", std::string("\xFF\xFE\x3D\xD8" "a\0", 6), "\xEF\xBF\xBD" "a"},
-        {"UTF-16LE: a lone low surrogate", std::string("\xFF\xFE\x00\xDE" "a\0", 6), "\xEF\xBF\xBD" "a"},
-        {"UTF-16LE: an odd last byte", std::string("\xFF\xFE" "a\0b", 5), "a\xEF\xBF\xBD"},
-        {"UTF-16BE: an odd last byte", std::string("\xFE\xFF\0a\0", 5), "a\xEF\xBF\xBD"},
-        {"UTF-16LE: a lone high surrogate at the end", std::string("\xFF\xFE" "a\0\x3D\xD8", 6),
+        {"UTF-8 with mark: a bad byte becomes U+FFFD",
+         "\xEF\xBB\xBF"
+         "a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"UTF-8 with mark: a cut character at the end",
+         "\xEF\xBB\xBF"
+         "a\xE2\x82",
          "a\xEF\xBF\xBD"},
-        {"UTF-16LE: a lone high surrogate and an odd last byte", std::string("\xFF\xFE\x3D\xD8" "b", 5),
+        {"UTF-16LE: a lone high surrogate",
+         std::string("\xFF\xFE\x3D\xD8"
+                     "a\0",
+                     6),
+         "\xEF\xBF\xBD"
+         "a"},
+        {"UTF-16LE: a lone low surrogate",
+         std::string("\xFF\xFE\x00\xDE"
+                     "a\0",
+                     6),
+         "\xEF\xBF\xBD"
+         "a"},
+        {"UTF-16LE: an odd last byte",
+         std::string("\xFF\xFE"
+                     "a\0b",
+                     5),
+         "a\xEF\xBF\xBD"},
+        {"UTF-16BE: an odd last byte", std::string("\xFE\xFF\0a\0", 5), "a\xEF\xBF\xBD"},
+        {"UTF-16LE: a lone high surrogate at the end",
+         std::string("\xFF\xFE"
+                     "a\0\x3D\xD8",
+                     6),
+         "a\xEF\xBF\xBD"},
+        {"UTF-16LE: a lone high surrogate and an odd last byte",
+         std::string("\xFF\xFE\x3D\xD8"
+                     "b",
+                     5),
          "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"UTF-16LE: two high surrogates, then a low one", std::string("\xFF\xFE\x3D\xD8\x3D\xD8\x00\xDE", 8),
          "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
         {"UTF-16BE: a low surrogate before a high one", std::string("\xFE\xFF\xDE\x00\xD8\x3D", 6),
          "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"UTF-32LE: a unit past U+10FFFF", std::string("\xFF\xFE\0\0\0\0\x11\0" "a\0\0\0", 12),
-         "\xEF\xBF\xBD" "a"},
+        {"UTF-32LE: a unit past U+10FFFF",
+         std::string("\xFF\xFE\0\0\0\0\x11\0"
+                     "a\0\0\0",
+                     12),
+         "\xEF\xBF\xBD"
+         "a"},
         {"UTF-32LE: a unit of all ones", std::string("\xFF\xFE\0\0\xFF\xFF\xFF\xFF", 8), "\xEF\xBF\xBD"},
         {"UTF-32BE: a surrogate pair is two surrogates",
          std::string("\0\0\xFE\xFF\0\0\xD8\x3D\0\0\xDE\x00", 12), "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"UTF-32LE: a last unit cut short", std::string("\xFF\xFE\0\0" "a\0\0\0" "b\0\0", 11),
+        {"UTF-32LE: a last unit cut short",
+         std::string("\xFF\xFE\0\0"
+                     "a\0\0\0"
+                     "b\0\0",
+                     11),
          "a\xEF\xBF\xBD"},
         {"no mark, a Windows-1252 byte", "caf\xE9", "(not UTF-8)"},
         {"no mark, an overlong form", "\xC0\xAF", "(not UTF-8)"},

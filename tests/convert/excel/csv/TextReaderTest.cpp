@@ -20,8 +20,7 @@ using sw::test::usedTexts;
 
 // The units of `text` as bytes, little- or big-endian, after the byte order mark when
 // `marked`: the text in UTF-16 from a u"" literal, in UTF-32 from a U"" literal.
-template <typename Unit>
-std::string unitBytes(std::basic_string_view<Unit> text, bool bigEndian, bool marked)
+template <typename Unit> std::string unitBytes(std::basic_string_view<Unit> text, bool bigEndian, bool marked)
 {
     std::basic_string<Unit> units(text);
     if (marked)
@@ -39,7 +38,8 @@ std::string unitBytes(std::basic_string_view<Unit> text, bool bigEndian, bool ma
 // Text files keep what is written: nothing may be rendered.
 class RefusingRenderer final : public excel::TextRenderer {
 public:
-    [[nodiscard]] std::string render(const excel::CellValue&, std::string_view, excel::DateSystem) const override
+    [[nodiscard]] std::string render(const excel::CellValue&, std::string_view,
+                                     excel::DateSystem) const override
     {
         ADD_FAILURE() << "a text file's fields must not be rendered";
         return {};
@@ -79,8 +79,11 @@ TEST_F(TextReaderTest, OneWorksheetNamedAfterTheFile)
     EXPECT_EQ(&book->worksheetNamed("ORDERS 2024"), &book->ActiveSheet());
 
     // Tab names hold 31 characters; whole characters are kept ("é" is two bytes).
-    auto longName = open("\xC3\xA9" "234567890123456789012345678901234.csv", "a\n");
-    EXPECT_EQ(longName->ActiveSheet().name(), "\xC3\xA9" "234567890123456789012345678901");
+    auto longName = open("\xC3\xA9"
+                         "234567890123456789012345678901234.csv",
+                         "a\n");
+    EXPECT_EQ(longName->ActiveSheet().name(), "\xC3\xA9"
+                                              "234567890123456789012345678901");
 }
 
 TEST_F(TextReaderTest, TheExtensionChoosesTheSeparator)
@@ -91,11 +94,8 @@ TEST_F(TextReaderTest, TheExtensionChoosesTheSeparator)
         Rows rows;
     };
     const std::vector<Case> cases = {
-        {"comma.csv", {{"a", "b\tc"}}},
-        {"upper.CSV", {{"a", "b\tc"}}},
-        {"tab.tsv", {{"a,b", "c"}}},
-        {"tab.txt", {{"a,b", "c"}}},
-        {"upper.Txt", {{"a,b", "c"}}},
+        {"comma.csv", {{"a", "b\tc"}}}, {"upper.CSV", {{"a", "b\tc"}}}, {"tab.tsv", {{"a,b", "c"}}},
+        {"tab.txt", {{"a,b", "c"}}},    {"upper.Txt", {{"a,b", "c"}}},
     };
     for (const Case& c : cases) {
         auto book = open(c.name, content);
@@ -113,7 +113,8 @@ TEST_F(TextReaderTest, FieldsAreTextCellsExactlyAsWritten)
 {
     auto book = open("values.csv", "007,1e5,\"0012.50\",2024-01-02,TRUE,  x  ,\"multi\r\nline\"\n");
     excel::Worksheet& sheet = book->ActiveSheet();
-    const std::vector<std::string> expected = {"007", "1e5", "0012.50", "2024-01-02", "TRUE", "  x  ", "multi\nline"};
+    const std::vector<std::string> expected = {"007",  "1e5",   "0012.50",    "2024-01-02",
+                                               "TRUE", "  x  ", "multi\nline"};
     for (size_t i = 0; i < expected.size(); ++i) {
         const excel::Cell cell = sheet.cell(1, static_cast<int32_t>(i) + 1);
         EXPECT_EQ(cell.value, excel::CellValue(expected[i]));
@@ -135,9 +136,13 @@ TEST_F(TextReaderTest, TheUsedRangeRunsFromFirstToLastNonEmptyField)
         Rows rows;
     };
     const std::vector<Case> cases = {
-        {"rows of different lengths", "a,b\nc,d,e,f\ng\n", "A1:D3",
+        {"rows of different lengths",
+         "a,b\nc,d,e,f\ng\n",
+         "A1:D3",
          {{"a", "b", "", ""}, {"c", "d", "e", "f"}, {"g", "", "", ""}}},
-        {"empty fields inside and at the end", "a,,c,,\n,,,,,,\nd\n", "A1:C3",
+        {"empty fields inside and at the end",
+         "a,,c,,\n,,,,,,\nd\n",
+         "A1:C3",
          {{"a", "", "c"}, {"", "", ""}, {"d", "", ""}}},
         {"blank first row and column", "\n,,x\n,y,,\n", "B2:C3", {{"", "x"}, {"y", ""}}},
         {"trailing blank lines and separators", "a\n\n\n,,,\n\n", "A1", {{"a"}}},
@@ -156,17 +161,27 @@ TEST_F(TextReaderTest, TheUsedRangeRunsFromFirstToLastNonEmptyField)
 TEST_F(TextReaderTest, EncodingsByMarkOrContent)
 {
     const std::string cafe = "caf\xC3\xA9";
-    const std::string euro = "\xE2\x82\xAC" "5";
+    const std::string euro = "\xE2\x82\xAC"
+                             "5";
     struct Case {
         const char* what;
         std::string bytes;
     };
     const std::vector<Case> cases = {
-        {"UTF-8 with mark", "\xEF\xBB\xBF" "caf\xC3\xA9,\xE2\x82\xAC" "5\r\n"},
-        {"UTF-8 without mark", "caf\xC3\xA9,\xE2\x82\xAC" "5\r\n"},
-        {"Windows-1252", "caf\xE9,\x80" "5\r\n"},
-        {"UTF-16LE", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0,\0\xAC\x20" "5\0\r\0\n\0", 20)},
-        {"UTF-16BE", std::string("\xFE\xFF\0c\0a\0f\0\xE9\0,\x20\xAC\0" "5\0\r\0\n", 20)},
+        {"UTF-8 with mark", "\xEF\xBB\xBF"
+                            "caf\xC3\xA9,\xE2\x82\xAC"
+                            "5\r\n"},
+        {"UTF-8 without mark", "caf\xC3\xA9,\xE2\x82\xAC"
+                               "5\r\n"},
+        {"Windows-1252", "caf\xE9,\x80"
+                         "5\r\n"},
+        {"UTF-16LE", std::string("\xFF\xFE"
+                                 "c\0a\0f\0\xE9\0,\0\xAC\x20"
+                                 "5\0\r\0\n\0",
+                                 20)},
+        {"UTF-16BE", std::string("\xFE\xFF\0c\0a\0f\0\xE9\0,\x20\xAC\0"
+                                 "5\0\r\0\n",
+                                 20)},
     };
     for (const Case& c : cases) {
         auto book = open("enc.csv", c.bytes);
@@ -183,10 +198,14 @@ TEST_F(TextReaderTest, TheSameTextInEveryEncodingGivesTheSameCells)
     const std::u32string_view utf32 = U"id,name,note\r\n1,caf\u00E9,\"say \"\"hi\"\"\r\nand bye\"\r\n"
                                       U"2,\u20AC5 \U0001F642,\"x\"";
     const std::string utf8 = "id,name,note\r\n1,caf\xC3\xA9,\"say \"\"hi\"\"\r\nand bye\"\r\n"
-                             "2,\xE2\x82\xAC" "5 \xF0\x9F\x99\x82,\"x\"";
+                             "2,\xE2\x82\xAC"
+                             "5 \xF0\x9F\x99\x82,\"x\"";
     const Rows expected = {{"id", "name", "note"},
                            {"1", "caf\xC3\xA9", "say \"hi\"\nand bye"},
-                           {"2", "\xE2\x82\xAC" "5 \xF0\x9F\x99\x82", "x"}};
+                           {"2",
+                            "\xE2\x82\xAC"
+                            "5 \xF0\x9F\x99\x82",
+                            "x"}};
     struct Case {
         const char* what;
         std::string bytes;
@@ -286,16 +305,18 @@ TEST_F(TextReaderTest, TrailingEmptyLinesAndFieldsCostNothing)
 TEST_F(TextReaderTest, ContentPastTheSheetsLimits)
 {
     const std::string rows = write("rows.csv", std::string(1048576, '\n') + "x\n");
-    EXPECT_EQ(failure(rows), "\"" + rows +
-                                 "\" is not a workbook this program can read: it has text in row 1048577, past "
-                                 "the last row a worksheet holds (1048576).");
+    EXPECT_EQ(failure(rows),
+              "\"" + rows +
+                  "\" is not a workbook this program can read: it has text in row 1048577, past "
+                  "the last row a worksheet holds (1048576).");
     auto lastRow = open("lastrow.csv", std::string(1048575, '\n') + "x\n");
     EXPECT_EQ(lastRow->ActiveSheet().UsedRange().address(), "A1048576");
 
     const std::string columns = write("columns.csv", "a\n" + std::string(16384, ',') + "x\n");
-    EXPECT_EQ(failure(columns), "\"" + columns +
-                                    "\" is not a workbook this program can read: row 2 has text in column 16385, "
-                                    "past the last column a worksheet holds (16384).");
+    EXPECT_EQ(failure(columns),
+              "\"" + columns +
+                  "\" is not a workbook this program can read: row 2 has text in column 16385, "
+                  "past the last column a worksheet holds (16384).");
     auto lastColumn = open("lastcolumn.csv", std::string(16383, ',') + "x\n");
     EXPECT_EQ(lastColumn->ActiveSheet().UsedRange().address(), "XFD1");
 }

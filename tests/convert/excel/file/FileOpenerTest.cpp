@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 
 class EchoRenderer final : public TextRenderer {
 public:
-    std::string render(const CellValue&, std::string_view code, DateSystem) const override { return std::string(code); }
+    std::string render(const CellValue&, std::string_view code, DateSystem) const override
+    {
+        return std::string(code);
+    }
 };
 
 class FileOpenerTest : public testing::Test {
@@ -57,15 +60,17 @@ TEST_F(FileOpenerTest, UnusableFilesGiveTheirFaultAndAMessageNamingThePath)
         std::string reason;  // the message without the path
     };
     const std::vector<Case> cases = {
-        {(dir / "missing.xlsx").string(), ReadFault::Missing, "Cannot open \"PATH\": the file does not exist.",
-         "the file does not exist."},
+        {(dir / "missing.xlsx").string(), ReadFault::Missing,
+         "Cannot open \"PATH\": the file does not exist.", "the file does not exist."},
         {dir.string(), ReadFault::CannotOpen, "Cannot open \"PATH\": it is a folder, not a workbook file.",
          "it is a folder, not a workbook file."},
         // A pipe is refused before it is opened: reading it would wait for a writer forever.
         {fifo, ReadFault::CannotOpen,
-         "Cannot open \"PATH\": it is not a regular file (a pipe, device or socket), so it holds no workbook.",
+         "Cannot open \"PATH\": it is not a regular file (a pipe, device or socket), so it holds no "
+         "workbook.",
          "it is not a regular file (a pipe, device or socket), so it holds no workbook."},
-        {write("empty.xlsx", ""), ReadFault::Empty, "\"PATH\" is not a workbook this program can read: the file is empty.",
+        {write("empty.xlsx", ""), ReadFault::Empty,
+         "\"PATH\" is not a workbook this program can read: the file is empty.",
          "it is not a workbook this program can read: the file is empty."},
         {write("notes.xlsx", "just some text"), ReadFault::NotAWorkbook,
          "\"PATH\" is not a workbook this program can read: its content is not a known workbook format.",
@@ -94,11 +99,12 @@ TEST_F(FileOpenerTest, ReaderIsChosenByTheFirstBytes)
 {
     std::vector<std::string> calls;
     auto reader = [&](std::string name, Container wanted) {
-        return Reader{name, [wanted](Container c, const std::string&) { return c == wanted; },
-                      [&calls, name](const std::string& path, const TextRenderer&) -> std::unique_ptr<Workbook> {
-                          calls.push_back(name + ":" + fs::path(path).filename().string());
-                          return std::make_unique<test::MemoryWorkbook>();
-                      }};
+        return Reader{
+            name, [wanted](Container c, const std::string&) { return c == wanted; },
+            [&calls, name](const std::string& path, const TextRenderer&) -> std::unique_ptr<Workbook> {
+                calls.push_back(name + ":" + fs::path(path).filename().string());
+                return std::make_unique<test::MemoryWorkbook>();
+            }};
     };
     FileOpener opener(renderer, {reader("zip", Container::Zip), reader("ole", Container::Ole2)});
     (void)opener.open(write("a.bin", std::string("PK\x03\x04rest", 8)));

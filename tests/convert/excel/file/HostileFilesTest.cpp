@@ -30,35 +30,44 @@ const std::string kRel = R"(xmlns:r="http://schemas.openxmlformats.org/officeDoc
 Parts workbook(const std::vector<std::string>& sheets, const std::string& styles = "",
                const std::string& sharedStrings = "", const std::string& workbookHead = "")
 {
-    std::string types = R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-                        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-                        R"(<Default Extension="xml" ContentType="application/xml"/>)"
-                        R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/></Types>)";
-    std::string book = R"(<?xml version="1.0"?>)" + workbookHead + "<workbook " + kMain + " " + kRel + "><sheets>";
-    std::string rels = R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    std::string types =
+        R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/></Types>)";
+    std::string book =
+        R"(<?xml version="1.0"?>)" + workbookHead + "<workbook " + kMain + " " + kRel + "><sheets>";
+    std::string rels =
+        R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
     Parts parts;
     for (size_t i = 0; i < sheets.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         book += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
         rels += "<Relationship Id=\"rId" + n +
-                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet" +
+                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                "Target=\"worksheets/sheet" +
                 n + ".xml\"/>";
         parts.emplace_back("xl/worksheets/sheet" + n + ".xml", sheets[i]);
     }
     book += "</sheets></workbook>";
     if (!styles.empty()) {
-        rels += R"(<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)";
+        rels +=
+            R"(<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)";
         parts.emplace_back("xl/styles.xml", "<styleSheet " + kMain + ">" + styles + "</styleSheet>");
     }
     if (!sharedStrings.empty()) {
-        rels += R"(<Relationship Id="rIdT" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)";
+        rels +=
+            R"(<Relationship Id="rIdT" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)";
         parts.emplace_back("xl/sharedStrings.xml", "<sst " + kMain + ">" + sharedStrings + "</sst>");
     }
     rels += "</Relationships>";
-    parts.insert(parts.begin(), {{"[Content_Types].xml", types},
-                                 {"_rels/.rels", R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
-                                 {"xl/workbook.xml", book},
-                                 {"xl/_rels/workbook.xml.rels", rels}});
+    parts.insert(
+        parts.begin(),
+        {{"[Content_Types].xml", types},
+         {"_rels/.rels",
+          R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+         {"xl/workbook.xml", book},
+         {"xl/_rels/workbook.xml.rels", rels}});
     return parts;
 }
 
@@ -114,8 +123,8 @@ std::string biff4WorkbookWithLyingCounts()
 struct HostileCase {
     std::string name;
     std::function<void(const fs::path&)> write;
-    std::string expectedError; // a part of the error line; empty: the workbook converts
-    std::string expectedLine;  // with no error: a line the output holds
+    std::string expectedError;       // a part of the error line; empty: the workbook converts
+    std::string expectedLine;        // with no error: a line the output holds
     std::string extension = ".xlsx"; // the hostile file's; a text file is read by its extension
     friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -136,7 +145,8 @@ std::vector<HostileCase> cases()
     std::string nested;
     for (int i = 0; i < 100000; ++i)
         nested += "<x>";
-    std::vector<std::string> thousands(3000, sheet(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row>)"));
+    std::vector<std::string> thousands(
+        3000, sheet(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row>)"));
     return {
         {"NotAZip", bytes(std::string("PK\x03\x04", 4) + std::string(200, '\x7f')),
          "is not a workbook this program can read", ""},
@@ -184,14 +194,26 @@ std::vector<HostileCase> cases()
                  "\"/></numFmts><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>")),
          "", "INSERT INTO 'Table1_S1' VALUES ('3.5','2');"},
         // Text files: the valid part is read; what cannot be decoded is U+FFFD.
-        {"Utf16OddByteCount", bytes(std::string("\xFF\xFE" "a\0,\0b\0\r\0\n\0" "c\0,\0d\0" "e", 19)), "",
-         "INSERT INTO 'Table1_Utf16OddByteCount' VALUES ('c','d\xEF\xBF\xBD');", ".csv"},
+        {"Utf16OddByteCount",
+         bytes(std::string("\xFF\xFE"
+                           "a\0,\0b\0\r\0\n\0"
+                           "c\0,\0d\0"
+                           "e",
+                           19)),
+         "", "INSERT INTO 'Table1_Utf16OddByteCount' VALUES ('c','d\xEF\xBF\xBD');", ".csv"},
         {"Utf16LoneHighSurrogateAtTheEnd",
-         bytes(std::string("\xFF\xFE" "a\0,\0b\0\r\0\n\0" "c\0,\0\x3D\xD8", 18)), "",
-         "INSERT INTO 'Table1_Utf16LoneHighSurrogateAtTheEnd' VALUES ('c','\xEF\xBF\xBD');", ".csv"},
+         bytes(std::string("\xFF\xFE"
+                           "a\0,\0b\0\r\0\n\0"
+                           "c\0,\0\x3D\xD8",
+                           18)),
+         "", "INSERT INTO 'Table1_Utf16LoneHighSurrogateAtTheEnd' VALUES ('c','\xEF\xBF\xBD');", ".csv"},
         {"Utf32PastTheLastCodePoint",
-         bytes(std::string("\xFF\xFE\0\0" "a\0\0\0" ",\0\0\0" "\0\0\x11\0", 16)), "",
-         "INSERT INTO 'Table1_Utf32PastTheLastCodePoint' VALUES ('a','\xEF\xBF\xBD');", ".csv"},
+         bytes(std::string("\xFF\xFE\0\0"
+                           "a\0\0\0"
+                           ",\0\0\0"
+                           "\0\0\x11\0",
+                           16)),
+         "", "INSERT INTO 'Table1_Utf32PastTheLastCodePoint' VALUES ('a','\xEF\xBF\xBD');", ".csv"},
         {"UnterminatedQuote", bytes("x,y\r\na,\"b \"\"c\"\"\r\nd,e"), "",
          "INSERT INTO 'Table1_UnterminatedQuote' VALUES ('a','b \"c\"\nd,e');", ".csv"},
         {"Biff3StreamCutInARecord",
@@ -214,7 +236,10 @@ TEST_P(HostileFilesTest, ClearErrorOrTheValidPartAndTheRunGoesOn)
     const fs::path hostile = dir / (c.name + c.extension);
     c.write(hostile);
     const fs::path good = dir / "good.xlsx";
-    writeZip(good, workbook({sheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>fine</t></is></c><c r="B1"><v>1</v></c></row>)")}));
+    writeZip(
+        good,
+        workbook({sheet(
+            R"(<row r="1"><c r="A1" t="inlineStr"><is><t>fine</t></is></c><c r="B1"><v>1</v></c></row>)")}));
 
     cli::CliOptions options;
     options.conversion.statements.mode = convert::CommandMode::InsertOnly;
@@ -276,7 +301,8 @@ TEST(TruncatedFilesTest, EveryCutOfASampleGivesAnErrorOrAWorkbook)
         const numfmt::Renderer renderer;
         FileOpener opener(renderer, standardReaders());
         for (size_t size = 0; size < whole.size(); size += 61) {
-            std::ofstream(cut, std::ios::binary | std::ios::trunc).write(whole.data(), static_cast<std::streamsize>(size));
+            std::ofstream(cut, std::ios::binary | std::ios::trunc)
+                .write(whole.data(), static_cast<std::streamsize>(size));
             try {
                 auto book = opener.open(cut.string());
                 for (Worksheet* sheet : book->Worksheets())

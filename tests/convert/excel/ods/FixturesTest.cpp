@@ -111,7 +111,8 @@ TEST_F(FixturesTest, TextsAsLibreOfficeShowsThem)
                     const auto c = static_cast<int32_t>(column) + 1;
                     const std::string address = excel::columnName(c) + std::to_string(r);
                     const auto differs = exportDiffers.find({sheet.name(), address});
-                    const std::string want = differs != exportDiffers.end() ? differs->second : shown[row][column];
+                    const std::string want =
+                        differs != exportDiffers.end() ? differs->second : shown[row][column];
                     EXPECT_EQ(sheet.cellText(r, c), want) << sheet.name() << "!" << address;
                 }
             }

@@ -57,37 +57,40 @@ std::string floatCell(const std::string& value, const std::string& text, const s
 
 TEST_F(OdsReaderTest, TablesInOrderWithTheActiveTableFromSettings)
 {
-    const std::string tables = "<table:table table:name=\"First\">" "<table:table-row>" + textCell("a") +
-                               "</table:table-row></table:table>"
-                               "<table:table table:name=\"Hidden\" table:display=\"false\"><table:table-row>" +
-                               textCell("h") +
-                               "</table:table-row></table:table>"
-                               "<table:table table:name=\"Third &amp; last\"><table:table-row>" +
-                               textCell("c") + "</table:table-row></table:table>";
+    const std::string tables =
+        "<table:table table:name=\"First\">"
+        "<table:table-row>" +
+        textCell("a") +
+        "</table:table-row></table:table>"
+        "<table:table table:name=\"Hidden\" table:display=\"false\"><table:table-row>" +
+        textCell("h") +
+        "</table:table-row></table:table>"
+        "<table:table table:name=\"Third &amp; last\"><table:table-row>" +
+        textCell("c") + "</table:table-row></table:table>";
     auto book = open(tables, "Third &amp; last");
     EXPECT_EQ(book->name(), "book.ods");
     EXPECT_EQ(names(*book), (std::vector<std::string>{"First", "Hidden", "Third & last"}));
     EXPECT_EQ(book->ActiveSheet().name(), "Third & last");
     EXPECT_EQ(book->worksheetNamed("hidden").cellText(1, 1), "h");
 
-    EXPECT_EQ(open(tables)->ActiveSheet().name(), "First");             // no settings.xml
-    EXPECT_EQ(open(tables, "Gone")->ActiveSheet().name(), "First");     // no such table
+    EXPECT_EQ(open(tables)->ActiveSheet().name(), "First");         // no settings.xml
+    EXPECT_EQ(open(tables, "Gone")->ActiveSheet().name(), "First"); // no such table
 }
 
 TEST_F(OdsReaderTest, RepeatedRowsAndCellsAreRuns)
 {
-    auto book = openRows(
-        "<table:table-row table:number-rows-repeated=\"2\">"
-        "<table:table-cell table:number-columns-repeated=\"2\"/>" +
-        floatCell("7", "7", " table:number-columns-repeated=\"3\"") +
-        "<table:table-cell table:number-columns-repeated=\"16379\"/></table:table-row>"
-        "<table:table-row table:number-rows-repeated=\"3\"><table:table-cell table:number-columns-repeated=\"16384\"/>"
-        "</table:table-row>"
-        "<table:table-row>" +
-        textCell("x") + "<table:table-cell/>" + textCell("y") +
-        "</table:table-row>"
-        "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
-        "table:number-columns-repeated=\"16384\"/></table:table-row>");
+    auto book = openRows("<table:table-row table:number-rows-repeated=\"2\">"
+                         "<table:table-cell table:number-columns-repeated=\"2\"/>" +
+                         floatCell("7", "7", " table:number-columns-repeated=\"3\"") +
+                         "<table:table-cell table:number-columns-repeated=\"16379\"/></table:table-row>"
+                         "<table:table-row table:number-rows-repeated=\"3\"><table:table-cell "
+                         "table:number-columns-repeated=\"16384\"/>"
+                         "</table:table-row>"
+                         "<table:table-row>" +
+                         textCell("x") + "<table:table-cell/>" + textCell("y") +
+                         "</table:table-row>"
+                         "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
+                         "table:number-columns-repeated=\"16384\"/></table:table-row>");
     excel::Worksheet& sheet = book->ActiveSheet();
     EXPECT_EQ(sheet.UsedRange().address(), "A1:E6");
     EXPECT_EQ(usedTexts(sheet), (Rows{{"", "", "7", "7", "7"},
@@ -105,8 +108,9 @@ TEST_F(OdsReaderTest, AMillionRepeatedRowsWithContentCostOneRun)
 {
     // Every row of the sheet shows the same cell in every column: stored once.
     const auto start = std::chrono::steady_clock::now();
-    auto book = openRows("<table:table-row table:number-rows-repeated=\"1048576\">" +
-                         floatCell("1", "1", " table:number-columns-repeated=\"16384\"") + "</table:table-row>");
+    auto book =
+        openRows("<table:table-row table:number-rows-repeated=\"1048576\">" +
+                 floatCell("1", "1", " table:number-columns-repeated=\"16384\"") + "</table:table-row>");
     excel::Worksheet& sheet = book->ActiveSheet();
     EXPECT_EQ(sheet.UsedRange().address(), "A1:XFD1048576");
     EXPECT_EQ(sheet.cellText(1048576, 16384), "1");
@@ -116,18 +120,18 @@ TEST_F(OdsReaderTest, AMillionRepeatedRowsWithContentCostOneRun)
 
 TEST_F(OdsReaderTest, CoveredCellsOfMergedAreasTakeTheirPlaces)
 {
-    auto book = openRows(
-        "<table:table-row>"
-        "<table:table-cell table:number-columns-spanned=\"2\" table:number-rows-spanned=\"2\" "
-        "office:value-type=\"string\"><text:p>merged</text:p></table:table-cell>"
-        "<table:covered-table-cell/>" +
-        textCell("c1") +
-        "</table:table-row><table:table-row>"
-        "<table:covered-table-cell table:number-columns-repeated=\"2\"/>" +
-        textCell("c2") +
-        "</table:table-row><table:table-row>"
-        "<table:covered-table-cell office:value-type=\"float\" office:value=\"5\"><text:p>5</text:p>"
-        "</table:covered-table-cell></table:table-row>");
+    auto book =
+        openRows("<table:table-row>"
+                 "<table:table-cell table:number-columns-spanned=\"2\" table:number-rows-spanned=\"2\" "
+                 "office:value-type=\"string\"><text:p>merged</text:p></table:table-cell>"
+                 "<table:covered-table-cell/>" +
+                 textCell("c1") +
+                 "</table:table-row><table:table-row>"
+                 "<table:covered-table-cell table:number-columns-repeated=\"2\"/>" +
+                 textCell("c2") +
+                 "</table:table-row><table:table-row>"
+                 "<table:covered-table-cell office:value-type=\"float\" office:value=\"5\"><text:p>5</text:p>"
+                 "</table:covered-table-cell></table:table-row>");
     EXPECT_EQ(usedTexts(book->ActiveSheet()), (Rows{{"merged", "", "c1"}, {"", "", "c2"}, {"5", "", ""}}));
 }
 
@@ -139,7 +143,8 @@ TEST_F(OdsReaderTest, TheDisplayedTextIsTheCellsParagraphs)
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"paragraphs join with line breaks", "<text:p>one</text:p><text:p/><text:p>three</text:p>", "one\n\nthree"},
+        {"paragraphs join with line breaks", "<text:p>one</text:p><text:p/><text:p>three</text:p>",
+         "one\n\nthree"},
         {"text:s writes spaces", "<text:p>a <text:s text:c=\"3\"/>b<text:s/></text:p>", "a    b "},
         {"leading spaces", "<text:p><text:s text:c=\"2\"/>x</text:p>", "  x"},
         {"tabs and line breaks", "<text:p>a<text:tab/>b<text:line-break/>c</text:p>", "a\tb\nc"},
@@ -147,7 +152,8 @@ TEST_F(OdsReaderTest, TheDisplayedTextIsTheCellsParagraphs)
         {"collapsing runs across spans", "<text:p>a <text:span>  b</text:span> </text:p>", "a b"},
         {"spans and links are flattened",
          "<text:p><text:span text:style-name=\"T1\">bold</text:span> and "
-         "<text:a xlink:href=\"http://x.example/\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">link</text:a></text:p>",
+         "<text:a xlink:href=\"http://x.example/\" "
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\">link</text:a></text:p>",
          "bold and link"},
         {"annotations are no text",
          "<office:annotation><dc:creator>me</dc:creator><text:p>note</text:p></office:annotation>"
@@ -180,18 +186,21 @@ TEST_F(OdsReaderTest, TypedValuesBesideTheTextAsStored)
     const std::vector<Case> cases = {
         {"float", "office:value-type=\"float\" office:value=\"1234.5\"", "1,234.50", 1234.5},
         {"percentage", "office:value-type=\"percentage\" office:value=\"0.125\"", "12.5%", 0.125},
-        {"currency", "office:value-type=\"currency\" office:currency=\"EUR\" office:value=\"-3\"", "-3.00 \xE2\x82\xAC",
-         -3.0},
-        {"date", "office:value-type=\"date\" office:date-value=\"2024-02-29\"", "02/29/24", 45351.0, "yyyy-mm-dd"},
-        {"date and time", "office:value-type=\"date\" office:date-value=\"2024-02-29T18:00:00\"", "2024-02-29 18:00",
-         45351.75, "yyyy-mm-dd hh:mm:ss"},
-        {"time", "office:value-type=\"time\" office:time-value=\"PT36H00M00S\"", "36:00:00", 1.5, "[h]:mm:ss"},
+        {"currency", "office:value-type=\"currency\" office:currency=\"EUR\" office:value=\"-3\"",
+         "-3.00 \xE2\x82\xAC", -3.0},
+        {"date", "office:value-type=\"date\" office:date-value=\"2024-02-29\"", "02/29/24", 45351.0,
+         "yyyy-mm-dd"},
+        {"date and time", "office:value-type=\"date\" office:date-value=\"2024-02-29T18:00:00\"",
+         "2024-02-29 18:00", 45351.75, "yyyy-mm-dd hh:mm:ss"},
+        {"time", "office:value-type=\"time\" office:time-value=\"PT36H00M00S\"", "36:00:00", 1.5,
+         "[h]:mm:ss"},
         {"boolean", "office:value-type=\"boolean\" office:boolean-value=\"true\"", "TRUE", true},
-        {"string value beside the text", "office:value-type=\"string\" office:string-value=\"inner\"", "shown",
-         std::string("inner")},
+        {"string value beside the text", "office:value-type=\"string\" office:string-value=\"inner\"",
+         "shown", std::string("inner")},
         {"text without a value type", "", "plain", std::string("plain")},
         {"an error result",
-         "table:formula=\"of:=1/0\" office:value-type=\"string\" office:string-value=\"\" calcext:value-type=\"error\"",
+         "table:formula=\"of:=1/0\" office:value-type=\"string\" office:string-value=\"\" "
+         "calcext:value-type=\"error\"",
          "#DIV/0!", excel::ErrorCode{"#DIV/0!"}},
     };
     for (const Case& c : cases) {
@@ -206,19 +215,19 @@ TEST_F(OdsReaderTest, TypedValuesBesideTheTextAsStored)
 
 TEST_F(OdsReaderTest, AValueWithoutParagraphIsRendered)
 {
-    auto book = openRows(
-        "<table:table-row>"
-        "<table:table-cell office:value-type=\"float\" office:value=\"2.5\"/>"
-        "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-02-29\"/>"
-        "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-02-29T18:00:00\"/>"
-        "<table:table-cell office:value-type=\"time\" office:time-value=\"PT1H\"/>"
-        "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"false\"/>"
-        "<table:table-cell office:value-type=\"string\" office:string-value=\"s\"/>"
-        "<table:table-cell office:value-type=\"string\"/>"
-        "</table:table-row>");
+    auto book =
+        openRows("<table:table-row>"
+                 "<table:table-cell office:value-type=\"float\" office:value=\"2.5\"/>"
+                 "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-02-29\"/>"
+                 "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-02-29T18:00:00\"/>"
+                 "<table:table-cell office:value-type=\"time\" office:time-value=\"PT1H\"/>"
+                 "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"false\"/>"
+                 "<table:table-cell office:value-type=\"string\" office:string-value=\"s\"/>"
+                 "<table:table-cell office:value-type=\"string\"/>"
+                 "</table:table-row>");
     EXPECT_EQ(usedTexts(book->ActiveSheet()),
-              (Rows{{"2.5", "45351|yyyy-mm-dd", "45351.75|yyyy-mm-dd hh:mm:ss", "0.0416666666666667|[h]:mm:ss",
-                     "FALSE", "s", ""}}));
+              (Rows{{"2.5", "45351|yyyy-mm-dd", "45351.75|yyyy-mm-dd hh:mm:ss",
+                     "0.0416666666666667|[h]:mm:ss", "FALSE", "s", ""}}));
     EXPECT_EQ(book->ActiveSheet().cell(1, 7).value, excel::CellValue(std::string()));
 }
 
@@ -240,13 +249,16 @@ TEST_F(OdsReaderTest, TheUsedRangeSpansCellsWithContentOnly)
          "<table:table-row>" + styledEmpty + textCell("b1") + styledEmpty +
              "<table:table-cell><text:p/></table:table-cell></table:table-row>",
          "B1"},
-        {"an empty table", "<table:table-row><table:table-cell table:number-columns-repeated=\"1024\"/></table:table-row>",
+        {"an empty table",
+         "<table:table-row><table:table-cell table:number-columns-repeated=\"1024\"/></table:table-row>",
          "A1"},
         {"a table without rows", "", "A1"},
         {"rows inside groups and header rows",
          "<table:table-header-rows><table:table-row>" + textCell("h") +
-             "</table:table-row></table:table-header-rows><table:table-row-group><table:table-rows><table:table-row>"
-             "<table:table-cell/>" + textCell("v") + "</table:table-row></table:table-rows></table:table-row-group>",
+             "</table:table-row></"
+             "table:table-header-rows><table:table-row-group><table:table-rows><table:table-row>"
+             "<table:table-cell/>" +
+             textCell("v") + "</table:table-row></table:table-rows></table:table-row-group>",
          "A1:B2"},
     };
     for (const Case& c : cases) {
@@ -257,11 +269,11 @@ TEST_F(OdsReaderTest, TheUsedRangeSpansCellsWithContentOnly)
 
 TEST_F(OdsReaderTest, ATableInsideACellIsNotPartOfTheSheet)
 {
-    auto book = openRows("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>outer</text:p>"
-                         "<table:table table:name=\"inner\"><table:table-row>" +
-                         textCell("inner") +
-                         "</table:table-row></table:table></table:table-cell>" + textCell("next") +
-                         "</table:table-row>");
+    auto book =
+        openRows("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>outer</text:p>"
+                 "<table:table table:name=\"inner\"><table:table-row>" +
+                 textCell("inner") + "</table:table-row></table:table></table:table-cell>" +
+                 textCell("next") + "</table:table-row>");
     EXPECT_EQ(names(*book), std::vector<std::string>{"S"});
     EXPECT_EQ(usedTexts(book->ActiveSheet()), (Rows{{"outer", "next"}}));
 }
@@ -279,8 +291,9 @@ TEST_F(OdsReaderTest, RecognisesSpreadsheetPackages)
     const std::string textDocument = m_dir.file("letter.odt");
     test::writeZip(textDocument,
                    {{"mimetype", "application/vnd.oasis.opendocument.text"},
-                    {"content.xml", "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:"
-                                    "office:1.0\"><office:body><office:text/></office:body></office:document-content>"}});
+                    {"content.xml",
+                     "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:"
+                     "office:1.0\"><office:body><office:text/></office:body></office:document-content>"}});
     EXPECT_FALSE(isOdsPackage(textDocument));
 
     const std::string other = m_dir.file("other.zip");

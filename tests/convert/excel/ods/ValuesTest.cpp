@@ -19,10 +19,9 @@ struct NumberCase {
 TEST(ValuesTest, Numbers)
 {
     const std::vector<NumberCase> cases = {
-        {"0", 0.0},       {"1234.5", 1234.5}, {"-0.25", -0.25}, {"+3", 3.0},   {"1E-3", 0.001},
-        {"2.5e2", 250.0}, {" 7 ", 7.0},       {"1.", 1.0},      {"", {}},      {"abc", {}},
-        {"1,5", {}},      {"0x10", {}},       {"nan", {}},      {"inf", {}},   {"1e", {}},
-        {"--1", {}},
+        {"0", 0.0},   {"1234.5", 1234.5}, {"-0.25", -0.25}, {"+3", 3.0}, {"1E-3", 0.001}, {"2.5e2", 250.0},
+        {" 7 ", 7.0}, {"1.", 1.0},        {"", {}},         {"abc", {}}, {"1,5", {}},     {"0x10", {}},
+        {"nan", {}},  {"inf", {}},        {"1e", {}},       {"--1", {}},
     };
     for (const NumberCase& c : cases)
         EXPECT_EQ(parseNumber(c.text), c.expected) << c.text;
@@ -67,10 +66,22 @@ TEST(ValuesTest, DatesAsSerialsFrom18991230)
 TEST(ValuesTest, DurationsAsDays)
 {
     const std::vector<NumberCase> cases = {
-        {"PT12H", 0.5},       {"PT13H30M00S", 13.5 / 24}, {"PT36H00M00S", 1.5},  {"P1DT6H", 1.25},
-        {"-PT6H", -0.25},     {"PT0.5S", 0.5 / 86400},    {"P2D", 2.0},          {"PT90M", 90.0 / 1440},
-        {"P", {}},            {"PT", {}},                 {"P1Y", {}},           {"P1M", {}},
-        {"PT1D", {}},         {"12:00:00", {}},           {"PT1H2", {}},         {"", {}},
+        {"PT12H", 0.5},
+        {"PT13H30M00S", 13.5 / 24},
+        {"PT36H00M00S", 1.5},
+        {"P1DT6H", 1.25},
+        {"-PT6H", -0.25},
+        {"PT0.5S", 0.5 / 86400},
+        {"P2D", 2.0},
+        {"PT90M", 90.0 / 1440},
+        {"P", {}},
+        {"PT", {}},
+        {"P1Y", {}},
+        {"P1M", {}},
+        {"PT1D", {}},
+        {"12:00:00", {}},
+        {"PT1H2", {}},
+        {"", {}},
     };
     for (const NumberCase& c : cases) {
         const auto days = parseDuration(c.text);

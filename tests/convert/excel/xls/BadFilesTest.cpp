@@ -96,8 +96,8 @@ TEST_F(BadFilesTest, FilesThatAreNoCompoundFile)
     EXPECT_EQ(failure(text),
               notReadable(text, "it is neither a compound (OLE2) file nor a stream of Excel records, "
                                 "as .xls workbooks are"));
-    EXPECT_EQ(failure(m_dir.file("missing.xls")), "Cannot open \"" + m_dir.file("missing.xls") +
-                                                      "\": the file does not exist.");
+    EXPECT_EQ(failure(m_dir.file("missing.xls")),
+              "Cannot open \"" + m_dir.file("missing.xls") + "\": the file does not exist.");
     EXPECT_FALSE(isXlsFile(text));
 }
 
@@ -210,13 +210,16 @@ TEST_F(BadFilesTest, DamagedOldBiffWorkbooks)
 
 TEST_F(BadFilesTest, EncryptedWorkbooksArePasswordProtected)
 {
-    const std::string filePass = writeStream(StreamBuilder().globals(record(0x002F, u16(1) + std::string(52, '\0')))
+    const std::string filePass = writeStream(StreamBuilder()
+                                                 .globals(record(0x002F, u16(1) + std::string(52, '\0')))
                                                  .sheet("S", number(0, 0, 1))
                                                  .build());
-    EXPECT_EQ(failure(filePass), "\"" + filePass + "\" is password-protected: save it without a password and try again.");
+    EXPECT_EQ(failure(filePass),
+              "\"" + filePass + "\" is password-protected: save it without a password and try again.");
     const std::string path = m_dir.file("encrypted.xlsx");
     writeCompoundFile(path, {{"EncryptionInfo", "x"}, {"EncryptedPackage", "y"}});
-    EXPECT_EQ(failure(path), "\"" + path + "\" is password-protected: save it without a password and try again.");
+    EXPECT_EQ(failure(path),
+              "\"" + path + "\" is password-protected: save it without a password and try again.");
 }
 
 TEST_F(BadFilesTest, DamagedRecords)
@@ -228,10 +231,11 @@ TEST_F(BadFilesTest, DamagedRecords)
     const std::string farColumn = record(0x00BE, u16(0) + u16(16383) + u16(15) + u16(15) + u16(16384));
     const std::string badSst = record(0x00FC, u32(2) + u32(2) + string16("ok") + u16(50) + u8(0) + "short");
     // A STRING of three 16-bit characters whose record ends one byte into the first.
-    const std::string halfChar = record(0x0207, u16(3) + u8(1) + "a") + record(0x003C, u8(1) + std::string("b\0c\0", 4));
-    const std::string pendingFormula = record(0x0006, u16(0) + u16(0) + u16(15) +
-                                                          std::string("\0\0\0\0\0\0\xff\xff", 8) + u16(0) + u32(0) +
-                                                          u16(0));
+    const std::string halfChar =
+        record(0x0207, u16(3) + u8(1) + "a") + record(0x003C, u8(1) + std::string("b\0c\0", 4));
+    const std::string pendingFormula =
+        record(0x0006,
+               u16(0) + u16(0) + u16(15) + std::string("\0\0\0\0\0\0\xff\xff", 8) + u16(0) + u32(0) + u16(0));
     const struct {
         bool inGlobals;
         std::string records;
@@ -277,21 +281,24 @@ TEST_F(BadFilesTest, DamagedStreams)
     const size_t sheetOffset = good.find(record(0x0809, u16(0x0600) + u16(0x0010) + std::string(12, '\0')));
     const std::string truncatedRecord = good.substr(0, good.size() - 4 - 14 + 3); // 3 bytes into the NUMBER
     const std::string truncatedHeader = good + "\x03\x02";
-    const std::string noGlobalsEof = record(0x0809, u16(0x0600) + u16(5) + std::string(12, '\0')) +
-                               record(0x0022, u16(0));
+    const std::string noGlobalsEof =
+        record(0x0809, u16(0x0600) + u16(5) + std::string(12, '\0')) + record(0x0022, u16(0));
     std::string badOffset = good;
     badOffset.replace(good.find(record(0x0085, "").substr(0, 2)) + 4, 4, u32(99999));
     std::string notBof = good;
-    notBof.replace(good.find(record(0x0085, "").substr(0, 2)) + 4, 4, u32(static_cast<uint32_t>(sheetOffset + 4)));
+    notBof.replace(good.find(record(0x0085, "").substr(0, 2)) + 4, 4,
+                   u32(static_cast<uint32_t>(sheetOffset + 4)));
     const struct {
         std::string stream;
         std::string reason;
     } cases[] = {
         {"", "its workbook stream is empty"},
-        {record(0x0203, std::string(14, '\0')), "its workbook stream starts with record 0x0203, not a BOF record"},
+        {record(0x0203, std::string(14, '\0')),
+         "its workbook stream starts with record 0x0203, not a BOF record"},
         {record(0x0809, u16(0x0600) + u16(0x0010) + std::string(12, '\0')),
          "its workbook stream starts with a BOF record of substream type 0x0010, not the workbook globals"},
-        {truncatedRecord, "sheet \"S\": record 0x0203 at offset " + std::to_string(truncatedRecord.size() - 7) +
+        {truncatedRecord, "sheet \"S\": record 0x0203 at offset " +
+                              std::to_string(truncatedRecord.size() - 7) +
                               " claims 14 bytes, but the workbook stream ends after 3"},
         {truncatedHeader, "(no error)"}, // the sheet ends at its EOF; bytes after it are never read
         {noGlobalsEof, "its workbook globals end without an EOF record"},
@@ -300,12 +307,13 @@ TEST_F(BadFilesTest, DamagedStreams)
                         std::to_string(good.size()) + "-byte workbook stream"},
         {notBof, "sheet \"S\": the sheet at offset " + std::to_string(sheetOffset + 4) +
                      " does not start with a BOF record"},
-        {good.substr(0, good.size() - 4), "sheet \"S\": the sheet at offset " + std::to_string(sheetOffset) +
-                                              " ends without an EOF record"},
+        {good.substr(0, good.size() - 4),
+         "sheet \"S\": the sheet at offset " + std::to_string(sheetOffset) + " ends without an EOF record"},
     };
     for (const auto& c : cases) {
         const std::string path = writeStream(c.stream);
-        EXPECT_EQ(failure(path), c.reason == "(no error)" ? c.reason : notReadable(path, c.reason)) << c.reason;
+        EXPECT_EQ(failure(path), c.reason == "(no error)" ? c.reason : notReadable(path, c.reason))
+            << c.reason;
     }
 }
 
@@ -330,7 +338,8 @@ TEST_F(BadFilesTest, DamagedCompoundFiles)
     } cases[] = {{"cycle.xls", cycle}, {"oversized.xls", oversized}, {"truncated.xls", file.substr(0, 1024)}};
     for (const auto& c : cases) {
         const std::string damaged = m_dir.write(c.name, c.bytes);
-        EXPECT_THAT(failure(damaged), StartsWith("\"" + damaged + "\" is not a workbook this program can read: "))
+        EXPECT_THAT(failure(damaged),
+                    StartsWith("\"" + damaged + "\" is not a workbook this program can read: "))
             << c.name;
     }
 }
@@ -350,7 +359,8 @@ TEST_F(BadFilesTest, RootEntryWithSiblingsIsRefused)
         damaged.replace(root + c.field, 4, u32(1)); // entry 1, the Workbook stream
         const std::string path = m_dir.write(c.name, damaged);
         EXPECT_EQ(failure(path),
-                  notReadable(path, "its compound-file structure is damaged (the root directory entry has siblings)"))
+                  notReadable(
+                      path, "its compound-file structure is damaged (the root directory entry has siblings)"))
             << c.name;
     }
 }

@@ -85,7 +85,8 @@ StreamBuilder& StreamBuilder::globals(const std::string& records)
     return *this;
 }
 
-StreamBuilder& StreamBuilder::sheet(const std::string& name, const std::string& records, uint8_t type, uint8_t state)
+StreamBuilder& StreamBuilder::sheet(const std::string& name, const std::string& records, uint8_t type,
+                                    uint8_t state)
 {
     m_sheets.push_back({name, records, type, state});
     return *this;

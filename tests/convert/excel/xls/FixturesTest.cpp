@@ -66,8 +66,8 @@ TEST_P(TypesFixture, NumbersInTheirFormats)
     auto book = open();
     excel::Worksheet& sheet = *book->Worksheets().at(0);
     EXPECT_EQ(row(sheet, 1, 1, 11),
-              (std::vector<std::string>{"42", "3.14", "12.5%", "1,234,567.89", "2024-02-29", "2/29/2024 18:00",
-                                        "1/1/2000", "(7)", "123456", "0.01", "1E-300"}));
+              (std::vector<std::string>{"42", "3.14", "12.5%", "1,234,567.89", "2024-02-29",
+                                        "2/29/2024 18:00", "1/1/2000", "(7)", "123456", "0.01", "1E-300"}));
     EXPECT_EQ(sheet.cell(1, 2).value, excel::CellValue(3.14159));
     EXPECT_EQ(sheet.cell(1, 2).numberFormat, "0.00");
     EXPECT_EQ(sheet.cell(1, 10).value, excel::CellValue(0.01));
@@ -78,8 +78,9 @@ TEST_P(TypesFixture, BooleansErrorsFormulasAndText)
 {
     auto book = open();
     excel::Worksheet& sheet = *book->Worksheets().at(0);
-    EXPECT_EQ(row(sheet, 2, 1, 10), (std::vector<std::string>{"TRUE", "FALSE", "#DIV/0!", "#N/A", "ababab!", "84",
-                                                              "TRUE", "", "café € 5", GetParam().japanese}));
+    EXPECT_EQ(row(sheet, 2, 1, 10),
+              (std::vector<std::string>{"TRUE", "FALSE", "#DIV/0!", "#N/A", "ababab!", "84", "TRUE", "",
+                                        "café € 5", GetParam().japanese}));
     EXPECT_EQ(sheet.cell(2, 1).value, excel::CellValue(true));
     EXPECT_EQ(sheet.cell(2, 3).value, excel::CellValue(excel::ErrorCode{"#DIV/0!"}));
     EXPECT_EQ(sheet.cell(2, 5).value, excel::CellValue(std::string("ababab!")));

@@ -43,8 +43,13 @@ TEST(RecordReaderTest, HeadersOfEveryLength)
     // Types 0..127 take one byte, 128..16383 two; sizes up to 127 one byte, and so on.
     const std::string big(200, 'x');
     const std::string huge(20000, 'y');
-    const std::string bytes = std::string("\x00\x00", 2) + "\x05\x03" "abc" + std::string("\x83\x01\x00", 3) +
-                              "\xe9\x04\x01" "z" + "\x13\xc8\x01" + big + "\x01\xa0\x9c\x01" + huge;
+    const std::string bytes = std::string("\x00\x00", 2) +
+                              "\x05\x03"
+                              "abc" +
+                              std::string("\x83\x01\x00", 3) +
+                              "\xe9\x04\x01"
+                              "z" +
+                              "\x13\xc8\x01" + big + "\x01\xa0\x9c\x01" + huge;
     const auto records = readAll(bytes);
     ASSERT_EQ(records.size(), 6u);
     EXPECT_EQ(records[0], (std::pair<uint32_t, std::string>{0, ""}));
@@ -77,12 +82,16 @@ TEST_P(BadRecordTest, GivesAnErrorWithData)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadRecordTest,
     ::testing::Values(
-        BadRecord{"PayloadCutShort", std::string("\x05\x00", 2) + "\x05\x10" "abc",
+        BadRecord{"PayloadCutShort",
+                  std::string("\x05\x00", 2) + "\x05\x10"
+                                               "abc",
                   "record 0x0005 at offset 2 of part xl/part.bin claims 16 bytes, but only 3 remain"},
         BadRecord{"SizeClaimsFar", "\x07\xff\xff\xff\x7f",
                   "record 0x0007 at offset 0 of part xl/part.bin claims 268435455 bytes, but only 0 remain"},
-        BadRecord{"EndsInsideType", "\x83", "part xl/part.bin ends inside the type of the record at offset 0"},
-        BadRecord{"EndsInsideSize", "\x05\x80", "part xl/part.bin ends inside the size of the record at offset 0"},
+        BadRecord{"EndsInsideType", "\x83",
+                  "part xl/part.bin ends inside the type of the record at offset 0"},
+        BadRecord{"EndsInsideSize", "\x05\x80",
+                  "part xl/part.bin ends inside the size of the record at offset 0"},
         BadRecord{"TypeTooLong", "\xff\xff\x01\x00",
                   "the record at offset 0 of part xl/part.bin has a type field longer than 2 bytes"},
         BadRecord{"SizeTooLong", "\x05\xff\xff\xff\xff\x01",
@@ -103,7 +112,8 @@ TEST(FieldsTest, ReadsLittleEndianFieldsAndRefusesToReadPastTheRecord)
         (void)fields.u8();
         FAIL() << "read past the record";
     } catch (const FileError& error) {
-        EXPECT_STREQ(error.what(), "record 0x0005 at offset 40 of part xl/s.bin is too short for its fields (15 bytes)");
+        EXPECT_STREQ(error.what(),
+                     "record 0x0005 at offset 40 of part xl/s.bin is too short for its fields (15 bytes)");
     }
 }
 
@@ -115,10 +125,12 @@ TEST(FieldsTest, WideStringsAreCheckedAndConverted)
     };
     const std::vector<Case> cases = {
         {{'a', 'b'}, "ab"},
-        {{0xe9}, "\xc3\xa9"},                         // é
+        {{0xe9}, "\xc3\xa9"},                           // é
         {{0x6771, 0x4eac}, "\xe6\x9d\xb1\xe4\xba\xac"}, // 東京
-        {{0xd83d, 0xde00}, "\xf0\x9f\x98\x80"},       // a pair: U+1F600
-        {{0xd83d, 'x'}, "\xef\xbf\xbd" "x"},          // an unpaired surrogate: U+FFFD
+        {{0xd83d, 0xde00}, "\xf0\x9f\x98\x80"},         // a pair: U+1F600
+        {{0xd83d, 'x'},
+         "\xef\xbf\xbd"
+         "x"}, // an unpaired surrogate: U+FFFD
         {{}, ""},
     };
     for (const Case& c : cases) {
@@ -135,8 +147,9 @@ TEST(FieldsTest, WideStringsAreCheckedAndConverted)
             try {
                 (void)fields.wideString();
             } catch (const FileError& error) {
-                EXPECT_THAT(error.what(), HasSubstr("record 0x0006 at offset 12 of part p holds a string of 1000 "
-                                                    "characters, longer than the 2 bytes left in it"));
+                EXPECT_THAT(error.what(),
+                            HasSubstr("record 0x0006 at offset 12 of part p holds a string of 1000 "
+                                      "characters, longer than the 2 bytes left in it"));
                 throw;
             }
         },
@@ -169,16 +182,17 @@ TEST(WorkbookPartTest, SheetsWithStateDatesAndTheFirstViewsActiveTab)
 
 TEST(WorkbookPartTest, ASheetWithoutRelationshipIdIsRefused)
 {
-    const std::string part = test::record(131) +
-                             test::record(156, test::Bytes().u32(0).u32(1).u32(0xffffffff).wide("Lost").str());
+    const std::string part =
+        test::record(131) + test::record(156, test::Bytes().u32(0).u32(1).u32(0xffffffff).wide("Lost").str());
     MemorySource source(part);
     detail::WorkbookInfo info;
     try {
         detail::readWorkbookPart(source, "xl/workbook.bin", info);
         FAIL() << "no error";
     } catch (const FileError& error) {
-        EXPECT_STREQ(error.what(), "record 0x009c at offset 3 of part xl/workbook.bin names sheet \"Lost\" without "
-                                   "a relationship id");
+        EXPECT_STREQ(error.what(),
+                     "record 0x009c at offset 3 of part xl/workbook.bin names sheet \"Lost\" without "
+                     "a relationship id");
     }
 }
 

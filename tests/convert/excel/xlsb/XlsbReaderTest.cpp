@@ -11,9 +11,9 @@ namespace sw::xlsb {
 namespace {
 
 using test::Bytes;
-using test::WorkbookBuilder;
 using test::record;
 using test::rowHeader;
+using test::WorkbookBuilder;
 
 class XlsbReaderTest : public ::testing::Test {
 protected:
@@ -35,17 +35,22 @@ protected:
 
 TEST_F(XlsbReaderTest, CellTypesGiveTheirValues)
 {
-    auto book = open(WorkbookBuilder().sharedStrings({"zero", "shared"}).worksheet(
-        "S", rowHeader(0) + test::rk(0, 170) + test::rk(1, 4939) + test::rk(2, 0xffffffee) + test::rk(3, 0x3ff80000) +
-                 test::rk(4, 0x3ff80001) + test::real(5, -1.5e-3) + test::text(6, "inline") + test::shared(7, 1) +
-                 test::boolean(8, true) + test::boolean(9, false) + test::error(10, 0x07) +
-                 test::formulaNumber(11, 84) + test::formulaString(12, "42x") + test::formulaBool(13, true) +
-                 test::formulaError(14, 0x2a) +
-                 record(62, Bytes().u32(15).u32(0).u8(1).wide("rich cell").u32(1).u16(0).u16(0).str())));
+    auto book = open(
+        WorkbookBuilder()
+            .sharedStrings({"zero", "shared"})
+            .worksheet(
+                "S",
+                rowHeader(0) + test::rk(0, 170) + test::rk(1, 4939) + test::rk(2, 0xffffffee) +
+                    test::rk(3, 0x3ff80000) + test::rk(4, 0x3ff80001) + test::real(5, -1.5e-3) +
+                    test::text(6, "inline") + test::shared(7, 1) + test::boolean(8, true) +
+                    test::boolean(9, false) + test::error(10, 0x07) + test::formulaNumber(11, 84) +
+                    test::formulaString(12, "42x") + test::formulaBool(13, true) +
+                    test::formulaError(14, 0x2a) +
+                    record(62, Bytes().u32(15).u32(0).u8(1).wide("rich cell").u32(1).u16(0).u16(0).str())));
     excel::Worksheet& sheet = *book->Worksheets().at(0);
-    EXPECT_EQ(row(sheet, 1, 1, 17),
-              (std::vector<std::string>{"42", "12.34", "-5", "1.5", "0.015", "-0.0015", "inline", "shared", "TRUE",
-                                        "FALSE", "#DIV/0!", "84", "42x", "TRUE", "#N/A", "rich cell", ""}));
+    EXPECT_EQ(row(sheet, 1, 1, 17), (std::vector<std::string>{"42", "12.34", "-5", "1.5", "0.015", "-0.0015",
+                                                              "inline", "shared", "TRUE", "FALSE", "#DIV/0!",
+                                                              "84", "42x", "TRUE", "#N/A", "rich cell", ""}));
     EXPECT_EQ(sheet.cell(1, 1).value, excel::CellValue(42.0));
     EXPECT_EQ(sheet.cell(1, 2).value, excel::CellValue(12.34));
     EXPECT_EQ(sheet.cell(1, 7).value, excel::CellValue(std::string("inline")));
@@ -61,14 +66,15 @@ TEST_F(XlsbReaderTest, ShortCellsTakeTheColumnAfterThePreviousCell)
 {
     // Records 12-18 carry no column: C1, then D1..J1; in the next row they start at A.
     const auto cell = [](uint32_t style) { return Bytes().u32(style); };
-    auto book = open(WorkbookBuilder()
-                         .sharedStrings({"s0", "s1"})
-                         .styles({}, {0, 10})
-                         .worksheet("S", rowHeader(0) + test::real(2, 1) + record(13, cell(0).u32(170).str()) +
-                                             record(17, cell(0).wide("st").str()) + record(15, cell(0).u8(1).str()) +
-                                             record(16, cell(0).f64(2.5).str()) + record(18, cell(0).u32(1).str()) +
-                                             record(14, cell(0).u8(0x1d).str()) + record(12, cell(1).str()) +
-                                             rowHeader(1) + record(16, cell(0).f64(7).str())));
+    auto book =
+        open(WorkbookBuilder()
+                 .sharedStrings({"s0", "s1"})
+                 .styles({}, {0, 10})
+                 .worksheet("S", rowHeader(0) + test::real(2, 1) + record(13, cell(0).u32(170).str()) +
+                                     record(17, cell(0).wide("st").str()) + record(15, cell(0).u8(1).str()) +
+                                     record(16, cell(0).f64(2.5).str()) + record(18, cell(0).u32(1).str()) +
+                                     record(14, cell(0).u8(0x1d).str()) + record(12, cell(1).str()) +
+                                     rowHeader(1) + record(16, cell(0).f64(7).str())));
     excel::Worksheet& sheet = *book->Worksheets().at(0);
     EXPECT_EQ(row(sheet, 1, 1, 10),
               (std::vector<std::string>{"", "", "1", "42", "st", "TRUE", "2.5", "s1", "#NAME?", ""}));
@@ -80,14 +86,15 @@ TEST_F(XlsbReaderTest, ShortCellsTakeTheColumnAfterThePreviousCell)
 TEST_F(XlsbReaderTest, StylesGiveFormatCodes)
 {
     // Cell XF 2 uses custom id 164, XF 3 built-in 9, XF 4 custom 165; XF 99 is missing.
-    auto book = open(WorkbookBuilder()
-                         .styles({{164, "0.000"}, {165, "\"x\"@"}}, {0, 14, 164, 9, 165})
-                         .worksheet("S", rowHeader(0) + test::rk(0, 6, 0) + test::real(1, 45351, 1) +
-                                             test::rk(2, 10, 2) + test::real(3, 0.25, 3) + test::text(4, "t", 4) +
-                                             test::rk(5, 18, 99) + test::boolean(6, true, 3)));
+    auto book =
+        open(WorkbookBuilder()
+                 .styles({{164, "0.000"}, {165, "\"x\"@"}}, {0, 14, 164, 9, 165})
+                 .worksheet("S", rowHeader(0) + test::rk(0, 6, 0) + test::real(1, 45351, 1) +
+                                     test::rk(2, 10, 2) + test::real(3, 0.25, 3) + test::text(4, "t", 4) +
+                                     test::rk(5, 18, 99) + test::boolean(6, true, 3)));
     excel::Worksheet& sheet = *book->Worksheets().at(0);
-    EXPECT_EQ(row(sheet, 1, 1, 7), (std::vector<std::string>{"1", "45351|m/d/yyyy", "2|0.000", "0.25|0%", "t|\"x\"@",
-                                                             "4", "TRUE|0%"}));
+    EXPECT_EQ(row(sheet, 1, 1, 7), (std::vector<std::string>{"1", "45351|m/d/yyyy", "2|0.000", "0.25|0%",
+                                                             "t|\"x\"@", "4", "TRUE|0%"}));
     EXPECT_EQ(sheet.cell(1, 3).numberFormat, "0.000");
     EXPECT_EQ(sheet.cell(1, 6).numberFormat, "General");
 }
@@ -100,7 +107,8 @@ TEST_F(XlsbReaderTest, SharedStringsKeepTheirTextAndLeaveOutRunsAndPhonetics)
     // Items written by hand: plain; rich (fRichStr, two runs); phonetic (fExtStr, then a
     // phonetic block that must not be read as text); empty. The count claims far more.
     const std::string sst =
-        record(159, Bytes().u32(1000000000).u32(1000000000).str()) + record(19, Bytes().u8(0).wide("plain").str()) +
+        record(159, Bytes().u32(1000000000).u32(1000000000).str()) +
+        record(19, Bytes().u8(0).wide("plain").str()) +
         record(19, Bytes().u8(1).wide("bold and more").u32(2).u16(0).u16(1).u16(4).u16(0).str()) +
         record(19, Bytes().u8(2).units({0x6771, 0x4eac}).u16(0).u16(0).u32(10).u16(1).u32(0).str()) +
         record(19, Bytes().u8(0).wide("").str()) + record(160);
@@ -143,7 +151,8 @@ TEST_F(XlsbReaderTest, ActiveTabDefaultsToTheFirstSheet)
 
 TEST_F(XlsbReaderTest, Date1904ReachesTheRenderer)
 {
-    auto book = open(WorkbookBuilder().date1904().styles({}, {0, 14}).worksheet("S", rowHeader(0) + test::rk(0, 2, 1)));
+    auto book = open(
+        WorkbookBuilder().date1904().styles({}, {0, 14}).worksheet("S", rowHeader(0) + test::rk(0, 2, 1)));
     EXPECT_EQ(book->Worksheets().at(0)->cellText(1, 1), "0|m/d/yyyy|1904");
     auto book1900 = open(WorkbookBuilder().worksheet("S", rowHeader(0) + test::rk(0, 2)));
     EXPECT_EQ(book1900->Worksheets().at(0)->cellText(1, 1), "0");
@@ -153,9 +162,11 @@ TEST_F(XlsbReaderTest, UsedRangeRunsFromTheFirstToTheLastUsedCell)
 {
     // The dimension record claims A1; cells sit in C5..E7; a styled blank at G9 counts, a blank
     // with style 0 at H10 does not.
-    auto book = open(WorkbookBuilder().styles({}, {0, 0}).worksheet(
-        "S", rowHeader(4) + test::rk(3, 6) + test::rk(2, 10) + rowHeader(6) + test::text(4, "e7") + rowHeader(8) +
-                 test::blank(6, 1) + rowHeader(9) + test::blank(7, 0)));
+    auto book = open(WorkbookBuilder()
+                         .styles({}, {0, 0})
+                         .worksheet("S", rowHeader(4) + test::rk(3, 6) + test::rk(2, 10) + rowHeader(6) +
+                                             test::text(4, "e7") + rowHeader(8) + test::blank(6, 1) +
+                                             rowHeader(9) + test::blank(7, 0)));
     excel::Worksheet& sheet = *book->Worksheets().at(0);
     const excel::Range used = sheet.UsedRange();
     EXPECT_EQ(used.address(), "C5:G9");
@@ -166,9 +177,9 @@ TEST_F(XlsbReaderTest, UsedRangeRunsFromTheFirstToTheLastUsedCell)
 
 TEST_F(XlsbReaderTest, RowsOutOfOrderAndRepeatedCellsAreSortedAndTheLaterWins)
 {
-    auto book = open(WorkbookBuilder().worksheet(
-        "S", rowHeader(2) + test::rk(1, 6) + rowHeader(0) + test::rk(0, 10) + test::rk(0, 14) + rowHeader(2) +
-                 test::rk(0, 18)));
+    auto book =
+        open(WorkbookBuilder().worksheet("S", rowHeader(2) + test::rk(1, 6) + rowHeader(0) + test::rk(0, 10) +
+                                                  test::rk(0, 14) + rowHeader(2) + test::rk(0, 18)));
     excel::Worksheet& sheet = *book->Worksheets().at(0);
     EXPECT_EQ(sheet.UsedRange().address(), "A1:B3");
     EXPECT_EQ(row(sheet, 1, 1, 2), (std::vector<std::string>{"3", ""}));
@@ -211,9 +222,10 @@ TEST_F(XlsbReaderTest, RecognisesBinaryWorkbookPackagesOnly)
     test::ZipEntries xmlWorkbook = book.parts();
     for (auto& [name, content] : xmlWorkbook) {
         if (name == "_rels/.rels")
-            content = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                      "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+            content =
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
     }
     xmlWorkbook.emplace_back("xl/workbook.xml", "<workbook/>");
     const std::vector<Case> cases = {
@@ -222,7 +234,8 @@ TEST_F(XlsbReaderTest, RecognisesBinaryWorkbookPackagesOnly)
         {"found by its usual name only",
          WorkbookBuilder(book).remove("_rels/.rels").remove("[Content_Types].xml").parts(), true},
         {"an XML workbook", xmlWorkbook, false},
-        {"workbook part not BIFF12", WorkbookBuilder(book).replace("xl/workbook.bin", "<workbook/>").parts(), false},
+        {"workbook part not BIFF12", WorkbookBuilder(book).replace("xl/workbook.bin", "<workbook/>").parts(),
+         false},
         {"no workbook part", WorkbookBuilder(book).remove("xl/workbook.bin").parts(), false},
     };
     for (const Case& c : cases) {

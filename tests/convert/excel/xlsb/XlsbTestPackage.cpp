@@ -9,13 +9,12 @@ namespace sw::xlsb::test {
 namespace {
 
 // Record types written by hand from MS-XLSB 2.3.2, independent of the reader's table.
-constexpr uint32_t kBeginBook = 131, kEndBook = 132, kWbProp = 153, kBeginBookViews = 135,
-                   kBookView = 158, kEndBookViews = 136, kBeginBundleShs = 143, kBundleSh = 156,
-                   kEndBundleShs = 144, kBeginSheet = 129, kEndSheet = 130, kBeginSheetData = 145,
-                   kEndSheetData = 146, kBeginStyleSheet = 278, kEndStyleSheet = 279, kBeginFmts = 615,
-                   kFmt = 44, kEndFmts = 616, kBeginCellStyleXfs = 626, kEndCellStyleXfs = 627,
-                   kBeginCellXfs = 617, kXf = 47, kEndCellXfs = 618, kBeginSst = 159, kSstItem = 19,
-                   kEndSst = 160;
+constexpr uint32_t kBeginBook = 131, kEndBook = 132, kWbProp = 153, kBeginBookViews = 135, kBookView = 158,
+                   kEndBookViews = 136, kBeginBundleShs = 143, kBundleSh = 156, kEndBundleShs = 144,
+                   kBeginSheet = 129, kEndSheet = 130, kBeginSheetData = 145, kEndSheetData = 146,
+                   kBeginStyleSheet = 278, kEndStyleSheet = 279, kBeginFmts = 615, kFmt = 44, kEndFmts = 616,
+                   kBeginCellStyleXfs = 626, kEndCellStyleXfs = 627, kBeginCellXfs = 617, kXf = 47,
+                   kEndCellXfs = 618, kBeginSst = 159, kSstItem = 19, kEndSst = 160;
 
 Bytes cellHead(uint32_t column, uint32_t style)
 {
@@ -27,7 +26,8 @@ Bytes cellHead(uint32_t column, uint32_t style)
 std::string xf(uint16_t parent, uint16_t format)
 {
     // ixfeParent, iFmt, iFont, iFill, ixBorder, trot, indent, alignment flags, xfGrbitAtr.
-    return record(kXf, Bytes().u16(parent).u16(format).u16(0).u16(0).u16(0).u8(0).u8(0).u16(0).u8(0).u8(0).str());
+    return record(kXf,
+                  Bytes().u16(parent).u16(format).u16(0).u16(0).u16(0).u8(0).u8(0).u16(0).u8(0).u8(0).str());
 }
 
 } // namespace
@@ -155,11 +155,13 @@ std::string formulaError(uint32_t column, uint8_t code)
     return record(11, cellHead(column, 0).u8(code).raw(kFormulaTail).str());
 }
 
-WorkbookBuilder& WorkbookBuilder::worksheet(const std::string& name, const std::string& cellRecords, uint32_t state)
+WorkbookBuilder& WorkbookBuilder::worksheet(const std::string& name, const std::string& cellRecords,
+                                            uint32_t state)
 {
     // BrtWsDim claims A1:A1 whatever the cells: the reader must not trust it.
     const std::string part = record(kBeginSheet) + record(148, Bytes().u32(0).u32(0).u32(0).u32(0).str()) +
-                             record(kBeginSheetData) + cellRecords + record(kEndSheetData) + record(kEndSheet);
+                             record(kBeginSheetData) + cellRecords + record(kEndSheetData) +
+                             record(kEndSheet);
     m_sheets.push_back({name, part, state});
     return *this;
 }
@@ -187,8 +189,9 @@ WorkbookBuilder& WorkbookBuilder::activeTab(uint32_t tab)
 {
     // Two views; the first one's itabCur counts.
     const auto view = [](uint32_t current) {
-        return record(kBookView,
-                      Bytes().u32(120).u32(30).u32(23760).u32(14640).u32(600).u32(0).u32(current).u8(0x78).str());
+        return record(
+            kBookView,
+            Bytes().u32(120).u32(30).u32(23760).u32(14640).u32(600).u32(0).u32(current).u8(0x78).str());
     };
     m_workbookHead += record(kBeginBookViews) + view(tab) + view(0) + record(kEndBookViews);
     return *this;
@@ -197,7 +200,8 @@ WorkbookBuilder& WorkbookBuilder::activeTab(uint32_t tab)
 WorkbookBuilder& WorkbookBuilder::styles(const std::vector<std::pair<uint16_t, std::string>>& formats,
                                          const std::vector<uint16_t>& cellXfFormats)
 {
-    std::string part = record(kBeginStyleSheet) + record(kBeginFmts, Bytes().u32(static_cast<uint32_t>(formats.size())).str());
+    std::string part = record(kBeginStyleSheet) +
+                       record(kBeginFmts, Bytes().u32(static_cast<uint32_t>(formats.size())).str());
     for (const auto& [id, code] : formats)
         part += record(kFmt, Bytes().u16(id).wide(code).str());
     part += record(kEndFmts);
@@ -213,7 +217,9 @@ WorkbookBuilder& WorkbookBuilder::styles(const std::vector<std::pair<uint16_t, s
 
 WorkbookBuilder& WorkbookBuilder::sharedStrings(const std::vector<std::string>& latin1)
 {
-    std::string part = record(kBeginSst, Bytes().u32(static_cast<uint32_t>(latin1.size())).u32(static_cast<uint32_t>(latin1.size())).str());
+    std::string part = record(
+        kBeginSst,
+        Bytes().u32(static_cast<uint32_t>(latin1.size())).u32(static_cast<uint32_t>(latin1.size())).str());
     for (const std::string& item : latin1)
         part += record(kSstItem, Bytes().u8(0).wide(item).str());
     m_sharedStrings = part + record(kEndSst);
@@ -243,25 +249,28 @@ ZipEntries WorkbookBuilder::parts() const
                        "ContentType=\"application/vnd.ms-excel.sheet.binary.macroEnabled.main\"/>"
                        "<Override PartName=\"/xl/workbook.bin\" "
                        "ContentType=\"application/vnd.ms-excel.sheet.binary.macroEnabled.main\"/></Types>");
-    parts.emplace_back("_rels/.rels",
-                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                       "<Relationship Id=\"rId1\" Type=\"" +
-                           relType + "officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>");
+    parts.emplace_back(
+        "_rels/.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" +
+            relType + "officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>");
     std::string bundles;
     std::string rels;
     for (size_t i = 0; i < m_sheets.size(); ++i) {
         const Sheet& sheet = m_sheets[i];
         const std::string id = "rId" + std::to_string(i + 1);
-        bundles += record(kBundleSh, Bytes().u32(sheet.state).u32(static_cast<uint32_t>(i + 1)).wide(id).wide(sheet.name).str());
+        bundles += record(
+            kBundleSh,
+            Bytes().u32(sheet.state).u32(static_cast<uint32_t>(i + 1)).wide(id).wide(sheet.name).str());
         const std::string number = std::to_string(i + 1);
         if (sheet.chart) {
-            rels += "<Relationship Id=\"" + id + "\" Type=\"" + relType + "chartsheet\" Target=\"chartsheets/sheet" +
-                    number + ".bin\"/>";
+            rels += "<Relationship Id=\"" + id + "\" Type=\"" + relType +
+                    "chartsheet\" Target=\"chartsheets/sheet" + number + ".bin\"/>";
             // The reader never opens a chart sheet's part; an empty one stands for it.
             parts.emplace_back("xl/chartsheets/sheet" + number + ".bin", "");
         } else {
-            rels += "<Relationship Id=\"" + id + "\" Type=\"" + relType + "worksheet\" Target=\"worksheets/sheet" +
-                    number + ".bin\"/>";
+            rels += "<Relationship Id=\"" + id + "\" Type=\"" + relType +
+                    "worksheet\" Target=\"worksheets/sheet" + number + ".bin\"/>";
             parts.emplace_back("xl/worksheets/sheet" + number + ".bin", sheet.part);
         }
     }
@@ -270,14 +279,16 @@ ZipEntries WorkbookBuilder::parts() const
         parts.emplace_back("xl/styles.bin", m_styles);
     }
     if (!m_sharedStrings.empty()) {
-        rels += "<Relationship Id=\"rIdT\" Type=\"" + relType + "sharedStrings\" Target=\"sharedStrings.bin\"/>";
+        rels +=
+            "<Relationship Id=\"rIdT\" Type=\"" + relType + "sharedStrings\" Target=\"sharedStrings.bin\"/>";
         parts.emplace_back("xl/sharedStrings.bin", m_sharedStrings);
     }
-    parts.emplace_back("xl/workbook.bin", record(kBeginBook) + m_workbookHead + record(kBeginBundleShs) + bundles +
-                                              record(kEndBundleShs) + record(kEndBook));
-    parts.emplace_back("xl/_rels/workbook.bin.rels",
-                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-                           rels + "</Relationships>");
+    parts.emplace_back("xl/workbook.bin", record(kBeginBook) + m_workbookHead + record(kBeginBundleShs) +
+                                              bundles + record(kEndBundleShs) + record(kEndBook));
+    parts.emplace_back(
+        "xl/_rels/workbook.bin.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels +
+            "</Relationships>");
     for (const auto& [name, bytes] : m_replaced) {
         for (auto& [existing, content] : parts) {
             if (existing == name)
@@ -285,8 +296,9 @@ ZipEntries WorkbookBuilder::parts() const
         }
     }
     for (const std::string& name : m_removed)
-        parts.erase(std::remove_if(parts.begin(), parts.end(), [&](const auto& part) { return part.first == name; }),
-                    parts.end());
+        parts.erase(
+            std::remove_if(parts.begin(), parts.end(), [&](const auto& part) { return part.first == name; }),
+            parts.end());
     return parts;
 }
 

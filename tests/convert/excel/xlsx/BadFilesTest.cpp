@@ -74,7 +74,7 @@ TEST_F(BadFilesTest, EncryptedAndLegacyCompoundFiles)
         streamName += std::string(1, c) + '\0';
     // The directory entry straddles the reader's 64 KiB pieces.
     const std::string encrypted = m_dir.write("secret.xlsx", magic + std::string(65536 - 8 - 7, '\0') +
-                                                                streamName + std::string(4096, '\0'));
+                                                                 streamName + std::string(4096, '\0'));
     EXPECT_EQ(failure(encrypted),
               "\"" + encrypted + "\" is password-protected: save it without a password and try again.");
 
@@ -177,9 +177,10 @@ TEST_F(BadFilesTest, ZipBombsStopAtTheInflateBudgetWhileRepetitivePartsOpen)
         }
         return "(no error)";
     };
-    const std::string reason = "part " + part +
-                               " inflates to more than 32 MiB, more than this computer's memory holds (a zip bomb "
-                               "or a damaged file)";
+    const std::string reason =
+        "part " + part +
+        " inflates to more than 32 MiB, more than this computer's memory holds (a zip bomb "
+        "or a damaged file)";
     EXPECT_EQ(readWithBudget(bomb), reason);
 
     std::ifstream in(bomb, std::ios::binary);

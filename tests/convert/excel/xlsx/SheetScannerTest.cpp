@@ -216,8 +216,9 @@ TEST(SheetScannerTest, UnicodeAndLongTokensAcrossBufferRefills)
         rows += " -"; // a comment of dashes that never pair
     rows += " -->";
     for (int r = 2; r < 3000; ++r)
-        rows += "<row r='" + std::to_string(r) + "'><c r='A" + std::to_string(r) + "' t='inlineStr'><is><t>\xC3\xA9&amp;" +
-                std::to_string(r) + "\r\n</t></is></c><c><v>" + std::to_string(r * 0.5) + "</v></c></row>";
+        rows += "<row r='" + std::to_string(r) + "'><c r='A" + std::to_string(r) +
+                "' t='inlineStr'><is><t>\xC3\xA9&amp;" + std::to_string(r) + "\r\n</t></is></c><c><v>" +
+                std::to_string(r * 0.5) + "</v></c></row>";
     const Case c{"long tokens", sheet(rows), "used 1,1:2999,2"};
     for (size_t piece : {size_t{4093}, size_t{1} << 20}) {
         EXPECT_EQ(readAs(c.xml, SheetXml::Scanner, piece), readAs(c.xml, SheetXml::Expat, c.xml.size()))

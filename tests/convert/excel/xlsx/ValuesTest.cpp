@@ -1,6 +1,6 @@
 // The value texts of SpreadsheetML: escapes, references, numbers, ISO dates, part names.
-#include "convert/excel/common/StringPool.h"
 #include "convert/excel/xlsx/detail/Values.h"
+#include "convert/excel/common/StringPool.h"
 #include "convert/excel/xlsx/detail/Xml.h"
 
 #include <gtest/gtest.h>

@@ -34,7 +34,8 @@ protected:
 // require: relationships may name parts in another case than the zip directory does.
 TEST_F(XlsxReaderTest, PartNamesAreMatchedWithoutRegardToCase)
 {
-    test::Parts parts = WorkbookBuilder().worksheet("S", R"(<row r="1"><c r="A1"><v>6</v></c></row>)").parts();
+    test::Parts parts =
+        WorkbookBuilder().worksheet("S", R"(<row r="1"><c r="A1"><v>6</v></c></row>)").parts();
     for (auto& [name, content] : parts) {
         if (name == "xl/worksheets/sheet1.xml")
             name = "XL/Worksheets/SHEET1.xml";
@@ -93,8 +94,8 @@ TEST_F(XlsxReaderTest, StylesGiveFormatCodes)
     excel::Worksheet& sheet = *book->Worksheets().at(0);
     // s=4 is an East Asian date id, shown as its en-US equivalent; s=99 is a style the workbook
     // lacks: General.
-    EXPECT_EQ(row(sheet, 1, 1, 8), (std::vector<std::string>{"1", "45351|m/d/yyyy", "2|0.000", "0.25|0%", "3|m/d/yyyy",
-                                                             "4", "t|\"x\"@", "TRUE|0%"}));
+    EXPECT_EQ(row(sheet, 1, 1, 8), (std::vector<std::string>{"1", "45351|m/d/yyyy", "2|0.000", "0.25|0%",
+                                                             "3|m/d/yyyy", "4", "t|\"x\"@", "TRUE|0%"}));
     EXPECT_EQ(sheet.cell(1, 3).numberFormat, "0.000");
     EXPECT_EQ(sheet.cell(1, 3).text, "2|0.000");
 
@@ -289,10 +290,11 @@ TEST_F(XlsxReaderTest, RecognisesWorkbookPackages)
 TEST_F(XlsxReaderTest, MergedAreasAreReadAndMalformedOnesLeftOut)
 {
     auto book = open(WorkbookBuilder().worksheetXml(
-        "S", std::string("<worksheet xmlns=\"") + test::kMainNs +
-                 "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><mergeCells count=\"4\">"
-                 "<mergeCell ref=\"A1:C2\"/><mergeCell ref=\"E5:D4\"/><mergeCell ref=\"B7\"/>"
-                 "<mergeCell ref=\"A1:ZZZZ9\"/></mergeCells></worksheet>"));
+        "S",
+        std::string("<worksheet xmlns=\"") + test::kMainNs +
+            "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><mergeCells count=\"4\">"
+            "<mergeCell ref=\"A1:C2\"/><mergeCell ref=\"E5:D4\"/><mergeCell ref=\"B7\"/>"
+            "<mergeCell ref=\"A1:ZZZZ9\"/></mergeCells></worksheet>"));
     EXPECT_EQ(book->Worksheets().at(0)->mergedAreas(),
               (std::vector<excel::CellArea>{{1, 1, 2, 3}, {4, 4, 5, 5}}));
 }
