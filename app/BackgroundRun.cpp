@@ -39,13 +39,17 @@ private:
 // The lines the run makes, held back to back until the window's thread takes them. When the
 // window's thread falls behind (storing lines costs it time too), the run asks it to take them
 // and waits when a line would take the buffer past kMaxBytes, so a fast run keeps no second copy of its lines
-// here. Two buffers take turns, each keeping its capacity.
+// here. Two buffers take turns, each keeping its capacity. Lines can be taken back when the
+// results can do that: those still here at once, those handed over at the next drain.
 class LineBuffer final : public convert::ResultsSink {
 public:
     static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
 
-    // `full` is called on the run's thread when it has to wait for the window's thread.
-    explicit LineBuffer(std::function<void()> full) : m_full(std::move(full))
+    // Feeds `results` (on the window's thread); `full` is called on the run's thread when it has
+    // to wait for the window's thread.
+    LineBuffer(convert::ResultsSink& results, std::function<void()> full)
+        : m_results(results), m_full(std::move(full)), m_base(results.mark()),
+          m_canTakeBack(m_base.has_value())
     {
         m_text.reserve(kMaxBytes);
         m_taken.reserve(kMaxBytes);
@@ -58,6 +62,8 @@ public:
             m_text.clear();
             m_ends.clear();
             m_cleared = true;
+            m_lines = 0;
+            m_takeBackTo.reset();
         }
         m_space.notify_all();
     }
@@ -75,40 +81,77 @@ public:
         }
         m_text.append(line);
         m_ends.push_back(m_text.size());
+        ++m_lines;
     }
-    // Hands what came since the last call to `results`; on the window's thread only.
-    void drainInto(convert::ResultsSink& results)
+    // The lines that came through since the start or the last clear().
+    [[nodiscard]] std::optional<uint64_t> mark() override
+    {
+        if (!m_canTakeBack)
+            return std::nullopt;
+        const std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+    void takeBack(uint64_t mark) override
+    {
+        const std::lock_guard lock(m_mutex);
+        const uint64_t handedOver = m_lines - m_ends.size();
+        if (mark >= handedOver) {
+            const size_t kept = static_cast<size_t>(mark - handedOver);
+            m_ends.resize(kept);
+            m_text.resize(kept == 0 ? 0 : m_ends.back());
+        } else {
+            m_text.clear();
+            m_ends.clear();
+            m_takeBackTo = std::min(m_takeBackTo.value_or(mark), mark);
+        }
+        m_lines = mark;
+    }
+    // Hands what came since the last call to the results; on the window's thread only.
+    void drain()
     {
         bool cleared = false;
+        std::optional<uint64_t> takeBackTo;
         {
             const std::lock_guard lock(m_mutex);
             m_taken.swap(m_text);
             m_takenEnds.swap(m_ends);
             cleared = std::exchange(m_cleared, false);
+            takeBackTo = std::exchange(m_takeBackTo, std::nullopt);
         }
         m_space.notify_all();
-        // Emptied also when `results` throws, so no line is handed over twice.
+        // Emptied also when the results throw, so no line is handed over twice.
         const auto empty = qScopeGuard([&] {
             m_taken.clear();
             m_takenEnds.clear();
         });
-        if (cleared)
-            results.clear();
+        if (cleared) {
+            m_results.clear();
+            m_base = 0;
+        }
+        if (takeBackTo && m_base)
+            m_results.takeBack(*m_base + *takeBackTo);
         size_t begin = 0;
         for (const size_t end : m_takenEnds) {
-            results.append(std::string_view(m_taken).substr(begin, end - begin));
+            m_results.append(std::string_view(m_taken).substr(begin, end - begin));
             begin = end;
         }
     }
 
 private:
+    convert::ResultsSink& m_results;
     std::function<void()> m_full;
+    // Where the results stood at line 0 of this buffer: none when they cannot take lines back.
+    // The window's thread's own.
+    std::optional<uint64_t> m_base;
+    const bool m_canTakeBack;
     std::mutex m_mutex;
     std::condition_variable m_space; // told when the window's thread has taken the lines
     std::string m_text;              // the lines the run appends to
     std::vector<size_t> m_ends;      // where each line ends in m_text
+    uint64_t m_lines = 0;            // lines that came through since the start or the last clear
     bool m_cleared = false;
-    std::string m_taken; // the lines the window's thread hands over
+    std::optional<uint64_t> m_takeBackTo; // lines handed over that the results are to lose
+    std::string m_taken;                  // the lines the window's thread hands over
     std::vector<size_t> m_takenEnds;
 };
 
@@ -270,12 +313,12 @@ handlers::RunOutcome BackgroundRun::start(std::vector<std::string> paths,
     std::function<void()> showLines;
     // A run waiting for room asks the window's thread to take the lines now rather than at
     // the next tick; the request goes with the dialog, which outlives the run.
-    LineBuffer lines([&] {
+    LineBuffer lines(m_services.results, [&] {
         QMetaObject::invokeMethod(
             &dialog, [&] { showLines(); }, Qt::QueuedConnection);
     });
     showLines = [&] {
-        lines.drainInto(m_services.results);
+        lines.drain();
         if (m_services.publish)
             m_services.publish();
     };

@@ -4,8 +4,8 @@
 
 #include "BuildConfig.h"
 #include "convert/ColumnTypes.h"
-#include "convert/Excel1.h"
 #include "convert/ExceptionText.h"
+#include "convert/RunEngine.h"
 #include "convert/TableNameTemplate.h"
 #include "convert/excel/ServerAccess.h"
 #include "convert/excel/ServerError.h"
@@ -21,7 +21,6 @@
 
 namespace sw::cli {
 namespace {
-using convert::ClearResults;
 
 // Writes each line with CR LF as it comes; the command line never clears what it wrote, and
 // takes lines back only from a file.
@@ -57,9 +56,9 @@ public:
             showProgress();
     }
     // Whether a write failed: the run stops, as nothing more can reach the output.
-    [[nodiscard]] bool failed() const { return m_writeError != 0; }
+    [[nodiscard]] bool broken() const override { return m_writeError != 0; }
     // Throws, with the system's reason, when a write failed.
-    void checkWritten()
+    void checkWritten() override
     {
         if (m_writeError == 0 && !m_file) {
             m_out.flush();
@@ -103,43 +102,6 @@ private:
     size_t m_linesAtMark = 0; // of the last mark()
     int m_writeError = 0;     // errno of the first write that failed
 };
-
-// The block the --block reference names, in the most recently opened workbook.
-class FixedBlockPrompt final : public excel::BlockPrompt {
-public:
-    explicit FixedBlockPrompt(std::optional<std::string> reference) : m_reference(std::move(reference)) {}
-    std::optional<std::string> askForBlock(std::string_view, excel::Workbook&) override
-    {
-        return m_reference;
-    }
-
-private:
-    std::optional<std::string> m_reference;
-};
-
-void convertOne(const CliOptions& options, excel::Application& app, convert::WalkTarget target)
-{
-    excel::Workbook& workbook = app.Workbooks().item(app.Workbooks().count());
-    switch (options.conversion.scope) {
-    case convert::Scope::EntireWorkbook:
-        convert::ConvertEntireWorkbook(workbook, options.conversion, target);
-        break;
-    case convert::Scope::ActiveSheet:
-        convert::ConvertActiveSheet(workbook, options.conversion, target);
-        break;
-    case convert::Scope::Block: {
-        // Asked directly, not through the silent prompt, so a bad reference is named.
-        const std::optional<excel::Range> block =
-            app.InputBox(excel::kBlockPromptText, excel::Application::kReferenceInput);
-        if (!block)
-            throw excel::ServerError("no block given");
-        convert::ConvertBlock(workbook, *block, options.conversion, target);
-        break;
-    }
-    case convert::Scope::None:
-        break;
-    }
-}
 
 // Rows in one INSERT by default with a database's dialect.
 constexpr int64_t kBatchedRows = 500;
@@ -391,12 +353,12 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
 
 namespace {
 
-// The current exception's message; for a workbook that could not be read, without the path
-// the line already names.
-std::string describeFailure()
+// The message of `fault`; for a workbook that could not be read, without the path the line
+// already names.
+std::string describeFailure(const std::exception_ptr& fault)
 {
     try {
-        throw;
+        std::rethrow_exception(fault);
     } catch (const excel::WorkbookReadError& error) {
         return error.reason();
     } catch (...) {
@@ -404,78 +366,91 @@ std::string describeFailure()
     }
 }
 
-// What a run did: its exit status, and how many workbooks it converted.
-struct RunOutcome {
-    int status = kExitOk;
-    size_t converted = 0;
-};
-
 // "1 line", "12 lines".
 std::string lineCount(uint64_t lines)
 {
     return std::to_string(lines) + (lines == 1 ? " line" : " lines");
 }
 
-// Converts every workbook in argument order; `ahead` is told when each is done with. A workbook
-// that fails gives no lines: they are cut off the file again, or on a stream that cannot take
-// them back its open transaction is rolled back (each workbook is then a transaction of its
-// own) and the message says what was written.
+// What the run tells, on standard error: one line for each workbook that fails, with what
+// became of its lines, and the writer's notes of each one converted.
+class CliReport final : public convert::RunReport {
+public:
+    CliReport(const CliOptions& options, StreamResults& results, std::ostream& err, OpenAhead* ahead)
+        : m_options(options), m_results(results), m_err(err), m_ahead(ahead)
+    {
+    }
+
+    bool startWorkbook(int32_t number, int32_t total, const std::string&) override
+    {
+        m_results.startWorkbook(static_cast<size_t>(number), static_cast<size_t>(total));
+        return true;
+    }
+    std::optional<excel::Range> blockFor(excel::Application&, excel::Workbook& workbook) override
+    {
+        return excel::blockAt(workbook, m_options.block.value());
+    }
+    void converted(int32_t, const std::string& path, const std::vector<std::string>& notes) override
+    {
+        if (!notes.empty())
+            m_results.finish(); // the progress line gives way
+        for (const std::string& note : notes)
+            m_err << "sheetwright-cli: " << path << ": " << note << "\n";
+    }
+    void failed(const convert::WorkbookFailure& failure) override
+    {
+        tell(failure.path, failure.fault);
+        if (failure.linesLeft == convert::LinesLeft::RolledBack)
+            m_err << "sheetwright-cli: " << failure.path << ": " << lineCount(failure.linesWritten)
+                  << " of it went out before the failure; its transaction ends in ROLLBACK\n";
+        else if (failure.linesLeft == convert::LinesLeft::Stayed)
+            m_err << "sheetwright-cli: " << failure.path << ": " << lineCount(failure.linesWritten)
+                  << " of it went out before the failure and stay (--transaction, or -o FILE, "
+                     "leaves none)\n";
+    }
+    void closed(int32_t) override
+    {
+        if (m_ahead)
+            m_ahead->done();
+    }
+    void finishFailed(std::exception_ptr fault) override { tell("output", fault); }
+
+    [[nodiscard]] int status() const { return m_status; }
+
+private:
+    void tell(const std::string& subject, const std::exception_ptr& fault)
+    {
+        m_results.finish();
+        m_err << "sheetwright-cli: " << subject << ": " << describeFailure(fault) << "\n";
+        m_status = kExitFailure;
+    }
+
+    const CliOptions& m_options;
+    StreamResults& m_results;
+    std::ostream& m_err;
+    OpenAhead* m_ahead;
+    int m_status = kExitOk;
+};
+
+// What a run did: its exit status, and how many workbooks it converted.
+struct RunOutcome {
+    int status = kExitOk;
+    int32_t converted = 0;
+};
+
+// Converts every workbook in argument order through the run engine; `ahead` is told when each
+// is done with.
 RunOutcome convertInOrder(const CliOptions& options, excel::WorkbookOpener& opener, OpenAhead* ahead,
                           std::ostream& out, AtomicFile* file, std::ostream& err, bool progress)
 {
-    FixedBlockPrompt prompt(options.block);
-    excel::EmbeddedServer server(opener, &prompt);
+    excel::EmbeddedServer server(opener, nullptr);
     StreamResults results(out, file, err, options.conversion.lineEnd, progress);
-    sql::StatementWriter writer(options.conversion.statements, results);
-    RunOutcome outcome;
-    auto report = [&](const std::string& subject) {
-        results.finish();
-        err << "sheetwright-cli: " << subject << ": " << describeFailure() << "\n";
-        outcome.status = kExitFailure;
-    };
-    for (size_t i = 0; i < options.workbooks.size() && !results.failed(); ++i) {
-        const std::string& path = options.workbooks[i];
-        results.startWorkbook(i + 1, options.workbooks.size());
-        const sql::StatementWriter::Checkpoint saved = writer.checkpoint();
-        try {
-            std::unique_ptr<excel::Application> app = excel::OpenWorkbook(server, path);
-            convertOne(options, *app, {writer, static_cast<int32_t>(i + 1), ClearResults::No});
-            app->Quit();
-            if (!saved.mark)
-                writer.commit();
-            results.checkWritten();
-            ++outcome.converted;
-            const std::vector<std::string> notes = writer.takeNotes();
-            if (!notes.empty())
-                results.finish(); // the progress line gives way
-            for (const std::string& note : notes)
-                err << "sheetwright-cli: " << path << ": " << note << "\n";
-        } catch (...) {
-            report(path);
-            const uint64_t written = writer.linesSince(saved);
-            if (results.failed()) {
-                // Nothing reaches the output any more, a ROLLBACK neither: the run ends here.
-            } else if (writer.abandon(saved))
-                err << "sheetwright-cli: " << path << ": " << lineCount(written)
-                    << " of it went out before the failure; its transaction ends in ROLLBACK\n";
-            else if (!saved.mark && written > 0)
-                err << "sheetwright-cli: " << path << ": " << lineCount(written)
-                    << " of it went out before the failure and stay (--transaction, or -o FILE, "
-                       "leaves none)\n";
-        }
-        if (ahead)
-            ahead->done();
-    }
-    try {
-        if (!results.failed()) { // else the workbook that met the fault named it
-            writer.finish();
-            results.checkWritten();
-        }
-    } catch (...) {
-        report("output");
-    }
+    CliReport report(options, results, err, ahead);
+    const convert::PathList paths(options.workbooks);
+    const convert::RunOutcome outcome =
+        convert::runConversion(paths, options.conversion, server, results, report);
     results.finish();
-    return outcome;
+    return {report.status(), outcome.converted};
 }
 
 RunOutcome convertAll(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,

@@ -20,6 +20,10 @@ public:
     [[nodiscard]] virtual std::optional<uint64_t> mark() { return std::nullopt; }
     // Takes back every line after `mark`, which mark() gave since the last clear().
     virtual void takeBack(uint64_t mark) { (void)mark; }
+    // Throws, with the reason, when lines appended so far could not be written.
+    virtual void checkWritten() {}
+    // True once nothing more can reach the results: the run stops.
+    [[nodiscard]] virtual bool broken() const { return false; }
 };
 
 // Results kept in a vector: the command-line converter's list, and the tests'.

@@ -1,7 +1,6 @@
 #include "handlers/ConversionRun.h"
 
-#include "convert/Excel1.h"
-#include "convert/excel/ServerAccess.h"
+#include "convert/RunEngine.h"
 #include "convert/excel/ServerError.h"
 #include "handlers/ErrorReport.h"
 #include "handlers/ServerPrompts.h"
@@ -15,10 +14,9 @@
 namespace sw::handlers {
 namespace {
 using convert::AreaTooLargeError;
-using convert::ClearResults;
-using convert::RunCancelled;
+using convert::LinesLeft;
+using convert::RunStep;
 using convert::Scope;
-using convert::WalkTarget;
 
 void showMessage(platform::MessageBoxes& boxes, const std::string& text,
                  platform::MessageIcon icon = platform::MessageIcon::None)
@@ -26,26 +24,22 @@ void showMessage(platform::MessageBoxes& boxes, const std::string& text,
     (void)boxes.show({text, "", icon, platform::MessageButtons::Ok});
 }
 
-void showFailure(platform::MessageBoxes& boxes, const std::string& path, const std::string& reason,
-                 bool opened, const std::string& linesLeft = {})
+// What the failure report says of a failed workbook's lines, or "" when it wrote none.
+std::string linesLeftText(LinesLeft left)
 {
-    showMessage(boxes, workbookFailureMessage(path, reason, opened, linesLeft),
-                platform::MessageIcon::Exclamation);
-}
-
-// Gives up the lines of a workbook that failed since `saved`; returns what the failure report
-// says of them, or "" when it wrote none.
-std::string abandonWorkbook(sql::StatementWriter& writer, const sql::StatementWriter::Checkpoint& saved)
-{
-    const bool wrote = writer.linesSince(saved) > 0;
-    const bool takenBack = saved.mark.has_value();
-    if (writer.abandon(saved))
+    switch (left) {
+    case LinesLeft::RolledBack:
         return "Its lines made so far end in ROLLBACK: loading the results adds none of its rows.";
-    if (!wrote)
-        return "";
-    return takenBack ? "Its lines made so far were taken out of the results."
-                     : "Its lines made so far stay in the results; with \"Transaction\" on they would end in "
-                       "ROLLBACK.";
+    case LinesLeft::TakenBack:
+        return "Its lines made so far were taken out of the results.";
+    case LinesLeft::Stayed:
+        return "Its lines made so far stay in the results; with \"Transaction\" on they would end in "
+               "ROLLBACK.";
+    case LinesLeft::None:
+    case LinesLeft::OutputBroken:
+        break;
+    }
+    return "";
 }
 
 // "N of M workbooks" as a sentence starts it.
@@ -54,23 +48,101 @@ std::string countOf(int32_t part, int32_t whole)
     return std::to_string(part) + " of " + std::to_string(whole) + (whole == 1 ? " workbook" : " workbooks");
 }
 
-// Runs `walk`; a fault of the workbook (not of the program) comes back as its text. A stop
-// asked for by the progress sets `cancelled`.
-template <class Walk> std::optional<std::string> workbookFault(Walk&& walk, bool& cancelled)
+// The text of a fault of the workbook itself (not of the program), which its own box reports.
+std::optional<std::string> workbookFault(const std::exception_ptr& fault)
 {
     try {
-        std::forward<Walk>(walk)();
-    } catch (const RunCancelled&) {
-        cancelled = true;
+        std::rethrow_exception(fault);
     } catch (const excel::ServerError& e) {
         return e.what();
     } catch (const AreaTooLargeError& e) {
         return e.what();
     } catch (const sql::StatementError& e) {
         return e.what();
+    } catch (...) {
     }
     return std::nullopt;
 }
+
+// The window's side of a run: a box for each workbook that fails, the block picker in the
+// block scope, and the common error report, at the line of its step, for what is not the
+// workbook's fault.
+class WindowReport final : public convert::RunReport {
+public:
+    WindowReport(ErrorTrap& trap, RunServices& services, Scope scope)
+        : m_trap(trap), m_services(services), m_scope(scope)
+    {
+    }
+
+    bool startWorkbook(int32_t number, int32_t total, const std::string& path) override
+    {
+        bool goOn = true;
+        if (m_services.progress != nullptr)
+            m_trap.step(114, [&] { goOn = m_services.progress->startWorkbook(number, total, path); });
+        return goOn;
+    }
+    bool rowDone() override { return m_services.progress == nullptr || m_services.progress->rowDone(); }
+    bool keepGoing() override { return m_services.progress == nullptr || m_services.progress->keepGoing(); }
+
+    std::optional<excel::Range> blockFor(excel::Application& application, excel::Workbook&) override
+    {
+        std::optional<excel::Range> block;
+        m_trap.step(138, [&] { application.setVisible(true); });
+        m_trap.step(140, [&] { block = PromptForBlock(&application); });
+        return block;
+    }
+
+    void failed(const convert::WorkbookFailure& failure) override
+    {
+        const std::optional<std::string> fault = workbookFault(failure.fault);
+        if (!fault) {
+            m_trap.step(lineOf(failure.step), [&] { std::rethrow_exception(failure.fault); });
+            return;
+        }
+        const bool opened = failure.step == RunStep::Walk;
+        m_trap.step(opened ? 150 : 118, [&] {
+            showMessage(
+                m_services.boxes,
+                workbookFailureMessage(failure.path, *fault, opened, linesLeftText(failure.linesLeft)),
+                platform::MessageIcon::Exclamation);
+        });
+    }
+
+    void finishFailed(std::exception_ptr fault) override
+    {
+        m_trap.step(156, [&] { std::rethrow_exception(fault); });
+    }
+
+private:
+    // The line of the handler that a step of the run stands for in the error report.
+    [[nodiscard]] int lineOf(RunStep step) const
+    {
+        switch (step) {
+        case RunStep::ListPath:
+            return 112;
+        case RunStep::Open:
+            return 116;
+        case RunStep::Walk:
+            break;
+        }
+        return m_scope == Scope::EntireWorkbook ? 126 : m_scope == Scope::ActiveSheet ? 132 : 146;
+    }
+
+    ErrorTrap& m_trap;
+    RunServices& m_services;
+    Scope m_scope;
+};
+
+// The input list as the engine reads it.
+class ListedPaths final : public convert::WorkbookPaths {
+public:
+    explicit ListedPaths(const InputRows& rows) : m_rows(rows) {}
+    [[nodiscard]] int32_t count() const override { return m_rows.count(); }
+    [[nodiscard]] std::string path(int32_t number) const override { return m_rows.text(number); }
+
+private:
+    const InputRows& m_rows;
+};
 
 // Asks whether to go on when listed workbooks are open elsewhere; true when the user declines.
 bool declinedOpenWorkbooks(const InputRows& inputs, platform::MessageBoxes& boxes)
@@ -151,98 +223,8 @@ RunOutcome RunConversion(const InputRows& inputs, const convert::ConversionOptio
     if (declined)
         return outcome;
 
-    trap.step(110, [&] { outcome.workbooks = inputs.count(); });
-
-    // Emptying the results belongs to the run's first walk only, so no workbook's lines are lost;
-    // one writer for the run creates each table once.
-    ClearResults clear = ClearResults::Yes;
-    sql::StatementWriter writer(options.statements, results);
-
-    bool& cancelled = outcome.cancelled;
-    for (int32_t index = 1; index <= outcome.workbooks && !cancelled; ++index) {
-        std::string path;
-        const int reportsBefore = trap.reportCount();
-        trap.step(112, [&] { path = inputs.text(index); });
-        if (trap.reportCount() != reportsBefore) {
-            ++outcome.failed;
-            continue;
-        }
-        if (services.progress != nullptr) {
-            trap.step(114,
-                      [&] { cancelled = !services.progress->startWorkbook(index, outcome.workbooks, path); });
-            if (cancelled)
-                break;
-        }
-        const WalkTarget target{writer, index, ClearResults::No, services.progress};
-        // A workbook that does not open is reported once; none of its other steps can run.
-        std::unique_ptr<excel::Application> application;
-        excel::Workbook* workbook = nullptr;
-        std::optional<std::string> fault;
-        trap.step(116, [&] {
-            fault = workbookFault(
-                [&] {
-                    application = excel::OpenWorkbook(services.server, path);
-                    excel::WorkbookList& open = application->Workbooks();
-                    workbook = &open.item(open.count());
-                },
-                cancelled);
-        });
-        if (fault || workbook == nullptr) {
-            if (fault)
-                trap.step(118, [&] { showFailure(services.boxes, path, *fault, false); });
-            ++outcome.failed;
-            continue;
-        }
-
-        // The run's first walk of a whole workbook or sheet empties the results, before the
-        // workbook's lines are marked.
-        if (clear == ClearResults::Yes &&
-            (options.scope == Scope::EntireWorkbook || options.scope == Scope::ActiveSheet)) {
-            writer.clearResults();
-            clear = ClearResults::No;
-        }
-        // A workbook that fails leaves no rows: its lines are taken back where the results can
-        // do that, else each workbook is a transaction of its own and the failed one's is rolled
-        // back.
-        const sql::StatementWriter::Checkpoint saved = writer.checkpoint();
-        bool failed = false;
-        bool declinedHere = false;
-        const auto walkWhole = [&](int line, auto walk) {
-            trap.step(line,
-                      [&] { fault = workbookFault([&] { walk(*workbook, options, target); }, cancelled); });
-        };
-        if (trap.test(122, [&] { return options.scope == Scope::EntireWorkbook; })) {
-            walkWhole(126, convert::ConvertEntireWorkbook);
-        } else if (trap.test(128, [&] { return options.scope == Scope::ActiveSheet; })) {
-            walkWhole(132, convert::ConvertActiveSheet);
-        } else if (trap.test(134, [&] { return options.scope == Scope::Block; })) {
-            std::optional<excel::Range> block;
-            trap.step(138, [&] { application->setVisible(true); });
-            trap.step(140, [&] { block = PromptForBlock(application.get()); });
-            if (!block) {
-                ++outcome.declined;
-                declinedHere = true;
-            } else {
-                trap.step(146, [&] {
-                    fault = workbookFault([&] { convert::ConvertBlock(*workbook, *block, options, target); },
-                                          cancelled);
-                });
-            }
-        }
-        if (fault) {
-            trap.step(150, [&] {
-                showFailure(services.boxes, path, *fault, true, abandonWorkbook(writer, saved));
-            });
-            failed = true;
-        } else if (!saved.mark && !cancelled) {
-            writer.commit();
-        }
-        outcome.failed += failed ? 1 : 0;
-        outcome.converted += !failed && !declinedHere && !cancelled ? 1 : 0;
-        trap.step(152, [&] { application->Quit(); });
-    }
-    // The rows of an unfinished multi-row INSERT and the COMMIT of an open transaction.
-    trap.step(156, [&] { writer.finish(); });
+    WindowReport report(trap, services, options.scope);
+    outcome = convert::runConversion(ListedPaths(inputs), options, services.server, results, report);
     trap.step(164, [&] { showMessage(services.boxes, closingMessage(outcome)); });
     return outcome;
 }

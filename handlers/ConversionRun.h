@@ -3,8 +3,8 @@
 #pragma once
 
 #include "convert/ConversionOptions.h"
-#include "convert/Excel1.h"
 #include "convert/ResultsSink.h"
+#include "convert/RunEngine.h"
 #include "convert/excel/Application.h"
 #include "platform/MessageBoxes.h"
 
@@ -31,14 +31,7 @@ struct RunServices {
     convert::RunProgress* progress = nullptr; // told of each workbook and row; may stop the run
 };
 
-// How a run ended, for the window to show.
-struct RunOutcome {
-    int32_t workbooks = 0;  // listed
-    int32_t failed = 0;     // not opened or not converted; each was reported once
-    int32_t declined = 0;   // block scope: the block prompt was cancelled
-    bool cancelled = false; // the progress stopped the run
-    int32_t converted = 0;  // converted completely
-};
+using convert::RunOutcome;
 
 // The run. When services.progress says stop (at a row boundary), the run ends there: the
 // lines made so far are kept and finished (the COMMIT of an open transaction) and the closing

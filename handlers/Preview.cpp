@@ -1,31 +1,52 @@
 #include "handlers/Preview.h"
 
-#include "convert/Excel1.h"
 #include "convert/ExceptionText.h"
-#include "convert/excel/ServerAccess.h"
+#include "convert/RunEngine.h"
 
 namespace sw::handlers {
 namespace {
-using convert::ClearResults;
 using convert::Scope;
-using convert::WalkTarget;
 
-// Keeps the first lines and stops the walk at the one past them.
+// Keeps the first lines; once a line past them comes, the walk stops at the next row.
 class FirstLines final : public convert::ResultsSink {
 public:
-    struct Full {};
     explicit FirstLines(size_t limit) : m_limit(limit) {}
     void clear() override { lines.clear(); }
     void append(std::string_view line) override
     {
         if (lines.size() == m_limit)
-            throw Full{};
-        lines.emplace_back(line);
+            more = true;
+        else
+            lines.emplace_back(line);
     }
     std::vector<std::string> lines;
+    bool more = false; // a line past the limit came
 
 private:
     size_t m_limit;
+};
+
+// Stops the run once the preview is full, and keeps the reason a workbook gives no lines.
+class PreviewReport final : public convert::RunReport {
+public:
+    explicit PreviewReport(const FirstLines& lines) : m_lines(lines) {}
+    bool rowDone() override { return !m_lines.more; }
+    void failed(const convert::WorkbookFailure& failure) override { describe(failure.fault); }
+    void finishFailed(std::exception_ptr fault) override { describe(fault); }
+
+    std::string problem;
+
+private:
+    void describe(const std::exception_ptr& fault)
+    {
+        try {
+            std::rethrow_exception(fault);
+        } catch (...) {
+            problem = convert::describeCurrentException();
+        }
+    }
+
+    const FirstLines& m_lines;
 };
 
 } // namespace
@@ -33,26 +54,15 @@ private:
 PreviewResult previewLines(excel::Server& server, const std::string& path,
                            const convert::ConversionOptions& options, size_t maxLines)
 {
-    PreviewResult result;
+    // The block is asked for only when converting: the preview shows the active sheet.
+    convert::ConversionOptions shown = options;
+    if (shown.scope == Scope::Block)
+        shown.scope = Scope::ActiveSheet;
     FirstLines first(maxLines);
-    try {
-        const std::unique_ptr<excel::Application> application = excel::OpenWorkbook(server, path);
-        excel::WorkbookList& open = application->Workbooks();
-        excel::Workbook& workbook = open.item(open.count());
-        sql::StatementWriter writer(options.statements, first);
-        const WalkTarget target{writer, 1, ClearResults::Yes, nullptr};
-        if (options.scope == Scope::EntireWorkbook)
-            convert::ConvertEntireWorkbook(workbook, options, target);
-        else if (options.scope != Scope::None)
-            convert::ConvertActiveSheet(workbook, options, target);
-        writer.finish();
-    } catch (const FirstLines::Full&) {
-        result.more = true;
-    } catch (...) {
-        result.problem = convert::describeCurrentException();
-    }
-    result.lines = std::move(first.lines);
-    return result;
+    PreviewReport report(first);
+    const std::vector<std::string> paths{path};
+    (void)convert::runConversion(convert::PathList(paths), shown, server, first, report);
+    return {std::move(first.lines), first.more, std::move(report.problem)};
 }
 
 } // namespace sw::handlers

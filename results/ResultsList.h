@@ -75,6 +75,8 @@ private:
         explicit Sink(ResultsModel& model) : m_model(model) {}
         void clear() override { m_model.clear(); }
         void append(std::string_view line) override { m_model.append(line); }
+        [[nodiscard]] std::optional<uint64_t> mark() override { return m_model.lineCount(); }
+        void takeBack(uint64_t mark) override { m_model.truncate(static_cast<size_t>(mark)); }
 
     private:
         ResultsModel& m_model;

@@ -138,6 +138,33 @@ void ResultsModel::removeLine(int row)
     endRemoveRows();
 }
 
+void ResultsModel::truncate(size_t kept)
+{
+    if (kept >= lineCount())
+        return;
+    const bool shown = kept < static_cast<size_t>(m_published);
+    if (shown)
+        beginRemoveRows({}, static_cast<int>(kept), m_published - 1);
+    if (kept < m_tailFirstLine) {
+        // The block holding the first line to go becomes the tail, cut there; later blocks go.
+        const size_t block = blockOf(kept);
+        const size_t first = m_blocks[block].firstLine;
+        std::string text = inflated(block);
+        text.resize(m_starts[kept] - m_starts[first]);
+        m_blocks.resize(block);
+        m_tail = std::move(text);
+        m_tailFirstLine = first;
+        forgetInflated();
+    } else {
+        m_tail.resize(m_starts[kept] - m_starts[m_tailFirstLine]);
+    }
+    m_starts.resize(kept + 1);
+    if (shown) {
+        m_published = static_cast<int>(kept);
+        endRemoveRows();
+    }
+}
+
 int ResultsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_published;

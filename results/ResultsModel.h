@@ -28,6 +28,11 @@ public:
     void clear();
     // Removes one line (0-based); the others keep their order.
     void removeLine(int row);
+    // Removes every line from line `kept` (0-based) on, published or not: a run takes back the
+    // lines of a workbook that failed.
+    void truncate(size_t kept);
+    // Every line, published or not.
+    [[nodiscard]] size_t lineCount() const { return m_starts.size() - 1; }
 
     // The lines views know of; lines appended but not yet published are not counted.
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
@@ -51,7 +56,6 @@ private:
     [[nodiscard]] size_t blockOf(size_t line) const;
     // The text of the lines of block `index`, inflated once for consecutive reads.
     [[nodiscard]] const std::string& inflated(size_t index) const;
-    [[nodiscard]] size_t lineCount() const { return m_starts.size() - 1; }
     void deflateTail();
     void forgetInflated() const { m_inflatedBlock = kNone; }
 

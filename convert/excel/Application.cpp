@@ -57,7 +57,12 @@ std::optional<Range> Application::InputBox(std::string_view prompt, int type)
     const std::optional<std::string> answer = m_prompt->askForBlock(prompt, workbook);
     if (!answer)
         return std::nullopt;
-    const Reference ref = parseReference(*answer);
+    return blockAt(workbook, *answer);
+}
+
+Range blockAt(Workbook& workbook, std::string_view reference)
+{
+    const Reference ref = parseReference(reference);
     excel::Worksheet& sheet = ref.sheet ? workbook.worksheetNamed(*ref.sheet) : workbook.ActiveSheet();
     return Range(sheet, ref.firstRow, ref.firstColumn, ref.lastRow, ref.lastColumn);
 }

@@ -73,6 +73,10 @@ private:
     bool m_quit = false;
 };
 
+// The block `reference` names in `workbook`, e.g. "B2:D5" on the active sheet or
+// "'Sheet 2'!A1:C9". Throws ServerError when it names no block of a worksheet of the workbook.
+[[nodiscard]] Range blockAt(Workbook& workbook, std::string_view reference);
+
 // Creates application instances: the counterpart of creating "Excel.Application".
 class Server {
 public:

@@ -221,6 +221,46 @@ TEST_F(Form1Test, ARunThatOutpacesTheWindowWaitsForItAndLosesNoLine)
             << "row " << row;
 }
 
+TEST_F(Form1Test, AWorkbookThatFailsAfterManyLinesLeavesNoneOfThemInTheWindow)
+{
+    // About 16 MB of lines before the failing cell: most of them have reached the results by
+    // then, the rest still wait in the run's buffer. Both must go.
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 1; row <= 16000; ++row)
+        rows.push_back({std::to_string(row), std::string(1000, 'x')});
+    rows.push_back({"last", std::string("a\0b", 3)}); // sqlite cannot store a NUL
+    test::MemoryWorkbook bad("bad.xlsx");
+    bad.addWorksheet("S").setRows(1, 1, rows);
+    opener.add("/w/bad.xlsx", bad);
+    ASSERT_TRUE(window().Form_Load());
+    convert::ConversionOptions options = window().options();
+    options.statements.dialect = sql::DialectId::Sqlite;
+    const std::vector<std::string> paths = {"/w/a.xlsx", "/w/bad.xlsx", "/w/a.xlsx"};
+
+    convert::VectorResults shown;
+    shown.append("kept from before the run");
+    BackgroundRun run({*server, boxes, "", shown, {}, &window()});
+    (void)run.start(paths, options);
+
+    // The same run without the window's buffer in between.
+    convert::VectorResults direct;
+    struct Paths final : handlers::InputRows {
+        explicit Paths(const std::vector<std::string>& p) : paths(p) {}
+        [[nodiscard]] int32_t count() const override { return static_cast<int32_t>(paths.size()); }
+        [[nodiscard]] std::string text(int32_t index) const override { return paths.at(index - 1); }
+        const std::vector<std::string>& paths;
+    } listed(paths);
+    platform::fakes::FakeMessageBoxes quiet;
+    handlers::RunServices services{*server, quiet, "", nullptr};
+    (void)handlers::RunConversion(listed, options, direct, services);
+
+    EXPECT_EQ(shown.lines, direct.lines);
+    ASSERT_FALSE(shown.lines.empty());
+    for (const std::string& line : shown.lines)
+        EXPECT_EQ(line.find("xxx"), std::string::npos)
+            << "a line of the failed workbook: " << line.substr(0, 80);
+}
+
 TEST(ProgressTextTest, NamesTheWorkbookItsPlaceAndTheRows)
 {
     EXPECT_EQ(BackgroundRun::progressText(2, 5, "/data/q1/orders.xlsx", 1234567),

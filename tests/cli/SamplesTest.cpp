@@ -1,6 +1,8 @@
 #include "cli/CliConverter.h"
 #include "convert/excel/file/FileOpener.h"
 #include "convert/excel/numfmt/Renderer.h"
+#include "handlers/ConversionRun.h"
+#include "platform/fakes/FakeMessageBoxes.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -59,6 +61,60 @@ TEST(SamplesTest, EverySampleWorkbookGivesTheLinesASpreadsheetShows)
             } else {
                 EXPECT_EQ(both, first) << jobs << " jobs";
             }
+        }
+    }
+}
+
+// The window and the command line's -o FILE are two callers of one run: for the same workbooks
+// and options they make the same lines, also around a workbook that does not open.
+TEST(SamplesTest, TheWindowMakesTheLinesOfTheCommandLine)
+{
+    const std::string samples = std::string(SW_TEST_DATA) + "/../../samples/";
+    CliOptions cli;
+    for (const char* name : {"Customers.xlsx", "Orders.xlsx", "missing.xlsx", "Several sheets.xlsx",
+                             "Block example.xlsx", "Customers.xls", "Customers.ods"})
+        cli.workbooks.push_back(samples + name);
+    struct Listed final : handlers::InputRows {
+        explicit Listed(const std::vector<std::string>& p) : paths(p) {}
+        [[nodiscard]] int32_t count() const override { return static_cast<int32_t>(paths.size()); }
+        [[nodiscard]] std::string text(int32_t index) const override { return paths.at(index - 1); }
+        const std::vector<std::string>& paths;
+    } listed(cli.workbooks);
+
+    const auto optionSets = [] {
+        std::vector<convert::ConversionOptions> sets(4);
+        sets[1].statements.dialect = sql::DialectId::Sqlite;
+        sets[1].statements.transaction = true;
+        sets[1].tables.inferTypes = true;
+        sets[2].statements.dialect = sql::DialectId::Postgresql;
+        sets[2].statements.rowsPerInsert = 3;
+        sets[2].tables.headerRow = true;
+        sets[2].tables.emptyAsNull = true;
+        sets[3].readOrder = convert::ReadOrder::Columns;
+        sets[3].tableNameTemplate = "{file}_{sheet}_{n}";
+        return sets;
+    }();
+    for (convert::ConversionOptions options : optionSets) {
+        for (const convert::Scope scope : {convert::Scope::EntireWorkbook, convert::Scope::ActiveSheet}) {
+            options.scope = scope;
+            cli.conversion = options;
+            cli.output = testing::TempDir() + "/sw-window-and-cli.sql";
+            std::ostringstream out;
+            std::ostringstream err;
+            (void)runConversion(cli, excel::file::standardOpener, out, err, false);
+
+            const numfmt::Renderer renderer;
+            excel::file::FileOpener opener(renderer, excel::file::standardReaders());
+            excel::EmbeddedServer server(opener, nullptr);
+            platform::fakes::FakeMessageBoxes boxes;
+            handlers::RunServices services{server, boxes, "", nullptr};
+            convert::VectorResults window;
+            (void)handlers::RunConversion(listed, options, window, services);
+            std::string windowText;
+            for (const std::string& line : window.lines)
+                windowText += line + options.lineEnd;
+            EXPECT_EQ(windowText, readFile(*cli.output))
+                << sql::dialectName(options.statements.dialect) << ", scope " << static_cast<int>(scope);
         }
     }
 }

@@ -305,6 +305,18 @@ TEST(ResultsModelTest, DeflatedBlocksGiveBackEveryLine)
     add("after the removals");
     model.publish();
     check("appending again");
+
+    // Taking back the lines of a failed workbook: inside the text not yet deflated, then from
+    // inside a deflated block, also lines never published.
+    for (const size_t kept : {expected.size() - 1, size_t{20}}) {
+        add("not yet published");
+        model.truncate(kept);
+        expected.resize(kept);
+        check("taking lines back");
+    }
+    add("after taking back");
+    model.publish();
+    check("appending after taking back");
     model.clear();
     EXPECT_EQ(model.rowCount(), 0);
     model.append("fresh");
