@@ -68,7 +68,15 @@ void OpenAhead::run(size_t k)
         std::exception_ptr failure;
         try {
             book = slot.opener->open(m_paths[index]);
-            readCellsAhead(*book, m_scope);
+            // A workbook the walk waits for already goes to it unread: the walk may then read
+            // its sheets while it walks them, on two cores.
+            bool awaited = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                awaited = m_awaited == index;
+            }
+            if (!awaited)
+                readCellsAhead(*book, m_scope);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -88,7 +96,9 @@ std::unique_ptr<excel::Workbook> OpenAhead::open(const std::string& path)
         throw std::logic_error("workbooks opened out of their order: " + path);
     Slot& slot = m_slots[m_next % m_slots.size()];
     std::unique_lock lock(m_mutex);
+    m_awaited = m_next;
     m_changed.wait(lock, [&] { return slot.ready; });
+    m_awaited = kNone;
     slot.ready = false;
     ++m_next;
     m_walking = true;

@@ -22,7 +22,8 @@ namespace sw::cli {
 using OpenerFactory = std::function<std::unique_ptr<excel::WorkbookOpener>()>;
 
 // A WorkbookOpener over the batch: open(path) returns the workbook of the next path in
-// order, read ahead by one of `jobs` threads (or rethrows what reading it threw). Thread k
+// order, read ahead by one of `jobs` threads (or rethrows what reading it threw); a workbook
+// the walk already waits for is handed over as soon as it is open, its cells unread. Thread k
 // reads paths k, k + jobs, ...; it reads its next only when the walk is done with its last,
 // so that the workbook being walked and the thread's opener are never used at once, and at
 // most `jobs` workbooks are in memory.
@@ -60,8 +61,10 @@ private:
     std::vector<std::string> m_paths;
     convert::Scope m_scope;
     std::vector<Slot> m_slots;
-    size_t m_next = 0;      // the path open() gives next
-    bool m_walking = false; // open() gave a workbook that done() has not released
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t m_next = 0;        // the path open() gives next
+    size_t m_awaited = kNone; // the path open() waits for
+    bool m_walking = false;   // open() gave a workbook that done() has not released
     bool m_stopping = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
