@@ -22,20 +22,6 @@
 namespace sw::app {
 namespace {
 
-// The input list as it was when the run began.
-class PathRows final : public handlers::InputRows {
-public:
-    explicit PathRows(std::vector<std::string> paths) : m_paths(std::move(paths)) {}
-    [[nodiscard]] int32_t count() const override { return static_cast<int32_t>(m_paths.size()); }
-    [[nodiscard]] std::string text(int32_t index) const override
-    {
-        return m_paths.at(static_cast<size_t>(index - 1));
-    }
-
-private:
-    std::vector<std::string> m_paths;
-};
-
 // The lines the run makes, held back to back until the window's thread takes them. When the
 // window's thread falls behind (storing lines costs it time too), the run asks it to take them
 // and waits when a line would take the buffer past kMaxBytes, so a fast run keeps no second copy of its lines
@@ -304,7 +290,7 @@ handlers::RunOutcome BackgroundRun::start(std::vector<std::string> paths,
 {
     m_cancel = false;
     const int32_t total = static_cast<int32_t>(paths.size());
-    PathRows rows(std::move(paths));
+    const convert::PathList rows(paths);
     SharedProgress progress(m_cancel);
 
     ProgressDialog dialog(m_services.window, total, [this] { cancel(); });

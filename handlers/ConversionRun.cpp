@@ -133,23 +133,12 @@ private:
     Scope m_scope;
 };
 
-// The input list as the engine reads it.
-class ListedPaths final : public convert::WorkbookPaths {
-public:
-    explicit ListedPaths(const InputRows& rows) : m_rows(rows) {}
-    [[nodiscard]] int32_t count() const override { return m_rows.count(); }
-    [[nodiscard]] std::string path(int32_t number) const override { return m_rows.text(number); }
-
-private:
-    const InputRows& m_rows;
-};
-
 // Asks whether to go on when listed workbooks are open elsewhere; true when the user declines.
 bool declinedOpenWorkbooks(const InputRows& inputs, platform::MessageBoxes& boxes)
 {
     std::vector<std::string> open;
     for (int32_t index = 1; index <= inputs.count(); ++index) {
-        std::string path = inputs.text(index);
+        std::string path = inputs.path(index);
         if (platform::lockFileOf(path) && std::find(open.begin(), open.end(), path) == open.end())
             open.push_back(std::move(path));
     }
@@ -224,7 +213,7 @@ RunOutcome RunConversion(const InputRows& inputs, const convert::ConversionOptio
         return outcome;
 
     WindowReport report(trap, services, options.scope);
-    outcome = convert::runConversion(ListedPaths(inputs), options, services.server, results, report);
+    outcome = convert::runConversion(inputs, options, services.server, results, report);
     trap.step(164, [&] { showMessage(services.boxes, closingMessage(outcome)); });
     return outcome;
 }

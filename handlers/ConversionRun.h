@@ -15,13 +15,7 @@
 namespace sw::handlers {
 
 // The input file list as the run reads it.
-class InputRows {
-public:
-    virtual ~InputRows() = default;
-    [[nodiscard]] virtual int32_t count() const = 0;
-    // The path in row `index`, 1-based.
-    [[nodiscard]] virtual std::string text(int32_t index) const = 0;
-};
+using InputRows = convert::WorkbookPaths;
 
 // What a run talks to besides the lists and the options.
 struct RunServices {

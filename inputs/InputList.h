@@ -45,9 +45,9 @@ class InputRowsView final : public handlers::InputRows {
 public:
     explicit InputRowsView(const InputListModel& model) : m_model(model) {}
     [[nodiscard]] int32_t count() const override { return m_model.count(); }
-    [[nodiscard]] std::string text(int32_t index) const override
+    [[nodiscard]] std::string path(int32_t number) const override
     {
-        return m_model.text(index - 1).toStdString();
+        return m_model.text(number - 1).toStdString();
     }
 
 private:

@@ -244,12 +244,7 @@ TEST_F(Form1Test, AWorkbookThatFailsAfterManyLinesLeavesNoneOfThemInTheWindow)
 
     // The same run without the window's buffer in between.
     convert::VectorResults direct;
-    struct Paths final : handlers::InputRows {
-        explicit Paths(const std::vector<std::string>& p) : paths(p) {}
-        [[nodiscard]] int32_t count() const override { return static_cast<int32_t>(paths.size()); }
-        [[nodiscard]] std::string text(int32_t index) const override { return paths.at(index - 1); }
-        const std::vector<std::string>& paths;
-    } listed(paths);
+    const convert::PathList listed(paths);
     platform::fakes::FakeMessageBoxes quiet;
     handlers::RunServices services{*server, quiet, "", nullptr};
     (void)handlers::RunConversion(listed, options, direct, services);

@@ -74,12 +74,7 @@ TEST(SamplesTest, TheWindowMakesTheLinesOfTheCommandLine)
     for (const char* name : {"Customers.xlsx", "Orders.xlsx", "missing.xlsx", "Several sheets.xlsx",
                              "Block example.xlsx", "Customers.xls", "Customers.ods"})
         cli.workbooks.push_back(samples + name);
-    struct Listed final : handlers::InputRows {
-        explicit Listed(const std::vector<std::string>& p) : paths(p) {}
-        [[nodiscard]] int32_t count() const override { return static_cast<int32_t>(paths.size()); }
-        [[nodiscard]] std::string text(int32_t index) const override { return paths.at(index - 1); }
-        const std::vector<std::string>& paths;
-    } listed(cli.workbooks);
+    const convert::PathList listed(cli.workbooks);
 
     const auto optionSets = [] {
         std::vector<convert::ConversionOptions> sets(4);

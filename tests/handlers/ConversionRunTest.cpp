@@ -24,9 +24,9 @@ using testing::ElementsAre;
 class ListRows final : public InputRows {
 public:
     [[nodiscard]] int32_t count() const override { return static_cast<int32_t>(paths.size()); }
-    [[nodiscard]] std::string text(int32_t index) const override
+    [[nodiscard]] std::string path(int32_t number) const override
     {
-        return paths.at(static_cast<size_t>(index - 1));
+        return paths.at(static_cast<size_t>(number - 1));
     }
     std::vector<std::string> paths;
 };
@@ -296,7 +296,7 @@ TEST_F(ConversionRunTest, AnUnexpectedFailureKeepsTheErrorReport)
     struct FailingRows final : InputRows {
         [[nodiscard]] int32_t count() const override { return 1; }
         // Read once for the lock-file check, then failing.
-        [[nodiscard]] std::string text(int32_t) const override
+        [[nodiscard]] std::string path(int32_t) const override
         {
             if (reads++ > 0)
                 throw std::logic_error("row out of step");

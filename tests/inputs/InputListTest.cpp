@@ -370,9 +370,9 @@ TEST_F(InputListTest, TheConversionRunReadsRowsOneBased)
     list().append(QString("/data/last.xls"));
     const handlers::InputRows& inputs = list().rows();
     EXPECT_EQ(inputs.count(), 100001);
-    EXPECT_EQ(inputs.text(1), "/data/book1.xlsx");
-    EXPECT_EQ(inputs.text(100000), "/data/book100000.xlsx");
-    EXPECT_EQ(inputs.text(100001), "/data/last.xls");
+    EXPECT_EQ(inputs.path(1), "/data/book1.xlsx");
+    EXPECT_EQ(inputs.path(100000), "/data/book100000.xlsx");
+    EXPECT_EQ(inputs.path(100001), "/data/last.xls");
     EXPECT_EQ(list().text(2), "/data/book2.xlsx");
 }
 
