@@ -1,5 +1,5 @@
-// One conversion run: every listed workbook, in list order, opened in a fresh server instance
-// and walked in the chosen scope. This is what "Start Converting" does.
+// "Start Converting": the run engine's conversion of every listed workbook, with the window's
+// questions before it, a box for each workbook that fails and the closing message after it.
 #pragma once
 
 #include "convert/ConversionOptions.h"
@@ -27,18 +27,16 @@ struct RunServices {
 
 using convert::RunOutcome;
 
-// The run. When services.progress says stop (at a row boundary), the run ends there: the
-// lines made so far are kept and finished (the COMMIT of an open transaction) and the closing
-// message says the run was cancelled. When listed workbooks are open in a spreadsheet program (a lock file
-// beside them), it first asks whether to go on without their unsaved changes (openWorkbooksQuestion); No ends
-// it. A workbook that cannot be opened or converted (a ServerError, an area too large,
-// a value the dialect cannot take) is reported in one box that names the file, what is wrong
-// and what to do, and the run goes on with the next workbook; lines already made are kept.
-// Any other failure of a step is reported by the common error report (location
-// "Form1.PushButton2_Click" and the step's line). The run ends with closingMessage().
-// In the entire-workbook and active-sheet scopes the results are emptied once, by the first
-// walk of the run, so the lines of every workbook of the run are kept; the block scope
-// appends to what the results already hold.
+// The run (convert::runConversion). When services.progress says stop (at a row boundary), the
+// run ends there: the lines made so far are kept and finished (the COMMIT of an open
+// transaction) and the closing message says the run was cancelled. When listed workbooks are
+// open in a spreadsheet program (a lock file beside them), it first asks whether to go on
+// without their unsaved changes (openWorkbooksQuestion); No ends it. A workbook that cannot be
+// opened or converted (a ServerError, an area too large, a value the dialect cannot take) is
+// reported in one box that names the file, what is wrong, what became of its lines and what to
+// do, and the run goes on with the next workbook. Any other failure of a step is reported by
+// the common error report (location "Form1.PushButton2_Click" and the step's line). The run
+// ends with closingMessage().
 RunOutcome RunConversion(const InputRows& inputs, const convert::ConversionOptions& options,
                          convert::ResultsSink& results, RunServices& services);
 
