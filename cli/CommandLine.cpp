@@ -1,176 +1,113 @@
 #include "cli/CommandLine.h"
 
 #include "BuildConfig.h"
-#include "convert/ColumnTypes.h"
-#include "convert/TableNameTemplate.h"
+#include "convert/sql/Dialect.h"
+#include "convert/sql/Names.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
+#include <functional>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace sw::cli {
 namespace {
 
-// Rows in one INSERT by default with a database's dialect.
-constexpr int64_t kBatchedRows = 500;
-
-// A whole number from `least` to `most`, checked on the text itself so that a value past the
-// type's range is refused rather than cut.
+// A whole number from `least` to `most`, with the limits' messages of the option table.
 CLI::Validator wholeNumber(int64_t least, int64_t most = std::numeric_limits<int64_t>::max())
 {
     return CLI::Validator(
         [least, most](std::string& text) -> std::string {
-            int64_t value = 0;
-            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (error == std::errc::result_out_of_range)
-                return text.starts_with('-') ? "must be at least " + std::to_string(least)
-                                             : "must be at most " + std::to_string(most);
-            if (error != std::errc() || end != text.data() + text.size())
-                return "must be a whole number";
-            if (value < least)
-                return "must be at least " + std::to_string(least);
-            if (value > most)
-                return "must be at most " + std::to_string(most);
-            return {};
+            return convert::numberProblem(text, least, most).value_or(std::string());
         },
         "N");
 }
 
-std::vector<std::string> dialectNames()
-{
-    std::vector<std::string> names;
-    for (const sql::DialectId id : sql::allDialects())
-        names.emplace_back(sql::dialectName(id));
-    return names;
-}
-
 } // namespace
 
-ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                             convert::OptionTable table)
 {
     CLI::App app{"Converts the cells of spreadsheet workbooks into SQL CREATE TABLE and INSERT INTO lines.",
                  "sheetwright-cli"};
     CliOptions options;
-    sql::StatementOptions& statements = options.conversion.statements;
-    std::string scope = "entire";
-    std::string mode = "create";
-    std::string dialect = "custom";
-    std::string create = "plain";
-    std::string eol = "crlf";
-    std::string empty = "text";
-    std::string blank = "text";
-    std::string errors = "text";
-    std::string types = "text";
-    std::string values = "displayed";
-    std::string readOrder = "rows";
-    convert::TableOptions& tables = options.conversion.tables;
-    bool noSemicolon = false;
-    std::string output;
-    app.add_option("-s,--scope", scope, "entire: every worksheet; active: the active sheet; block: --block")
-        ->check(CLI::IsMember({"entire", "active", "block"}))
-        ->capture_default_str();
-    app.add_option("-b,--block", options.block,
-                   "with --scope block: an A1-style range, optionally with a sheet: 'Sheet 2'!B2:D5; "
-                   "without a sheet, the active sheet");
-    app.add_option(
-           "--read-order", readOrder,
-           "rows: each row of cells is one INSERT, left to right; columns: each column is one, top to "
-           "bottom, with as many fields as the area has rows")
-        ->check(CLI::IsMember({"rows", "columns"}))
-        ->capture_default_str();
-    app.add_option("-m,--mode", mode, "create: CREATE TABLE line first; insert: INSERT lines only")
-        ->check(CLI::IsMember({"create", "insert"}))
-        ->capture_default_str();
-    app.add_option("-t,--table", options.conversion.tableName, "table name")->capture_default_str();
-    app.add_option("--table-name", options.conversion.tableNameTemplate,
-                   "table name of each area, from {table} (--table), {sheet}, {file} (without extension) and "
-                   "{n} (the workbook's place); default {table}_{sheet} with --scope entire, else {table}");
-    app.add_option("--dialect", dialect,
-                   "the database the SQL is for: " + sql::dialectNameList() +
-                       "; custom quotes names with --delimiter")
-        ->transform(CLI::IsMember(dialectNames(), CLI::ignore_case))
-        ->capture_default_str();
-    app.add_option("-d,--delimiter", statements.delimiter,
-                   "with --dialect custom: table and field delimiting text")
-        ->capture_default_str();
-    app.add_flag("--no-semicolon", noSemicolon, "no \";\" at line ends");
-    CLI::Option* createOption =
-        app.add_option("--create", create, "with --mode create: plain, if-not-exists or drop-and-create")
-            ->check(CLI::IsMember({"plain", "if-not-exists", "drop-and-create"}))
-            ->capture_default_str();
-    CLI::Option* rowsOption =
-        app.add_option("--rows-per-insert", statements.rowsPerInsert,
-                       "rows in one INSERT (within the dialect's limit); default 1, and " +
-                           std::to_string(kBatchedRows) + " with a database's dialect")
-            ->check(wholeNumber(1));
-    app.add_option("--max-statement-bytes", statements.maxStatementBytes,
-                   "a multi-row INSERT ends before it grows past this many bytes")
-        ->check(wholeNumber(1024, int64_t{1} << 40))
-        ->capture_default_str();
-    app.add_flag("--column-list", statements.columnList, "name the columns in every INSERT");
+    const convert::ConversionOptions defaults;
+    // What each option of the table is given: one text, or the texts of a repeatable option.
+    std::vector<std::string> texts(table.size());
+    std::vector<std::vector<std::string>> lists(table.size());
+    std::vector<CLI::Option*> given(table.size(), nullptr);
+    std::map<std::string, CLI::Option*, std::less<>> byFlag;
+    const auto count = [&](std::string_view flag) {
+        const auto found = byFlag.find(flag);
+        return found == byFlag.end() ? size_t{0} : found->second->count();
+    };
+
+    // The command line's own options, which set no conversion option: each comes in --help after
+    // the table's option named with it (or at the end when the table has none of that name).
     bool noTransaction = false;
-    CLI::Option* transactionOption =
-        app.add_flag("--transaction", statements.transaction,
-                     "one transaction around all the output (the default with a database's dialect)");
-    app.add_flag("--no-transaction", noTransaction, "no transaction, also with a database's dialect")
-        ->excludes(transactionOption);
-    app.add_option("--commit-every", statements.commitEvery, "commit after every N rows")
-        ->check(wholeNumber(1));
-    std::string onConflict = "error";
-    std::string primaryKey;
-    app.add_option("--schema", statements.schema,
-                   "the schema of every table (\"staging\".\"orders\"); --create if-not-exists and "
-                   "drop-and-create make it where the database can");
-    app.add_option("--primary-key", primaryKey,
-                   "NAME[,NAME...]: the primary key, by header text, column name or column letter");
-    app.add_option("--not-null", statements.notNull, "a column that takes no NULL (repeatable)");
-    app.add_option("--on-conflict", onConflict,
-                   "a row whose key is there already: error, ignore (keep the row there) or update it")
-        ->check(CLI::IsMember({"error", "ignore", "update"}))
-        ->capture_default_str();
-    app.add_option("--eol", eol, "line ends: crlf or lf")
-        ->check(CLI::IsMember({"crlf", "lf"}))
-        ->capture_default_str();
-    app.add_flag("--header", tables.headerRow,
-                 "the first row of each area names the columns and is not inserted");
-    app.add_flag("--trim", tables.trimArea, "walk the smallest rectangle that holds every non-empty cell");
-    app.add_flag("--skip-empty-rows", tables.skipEmptyRows, "no INSERT for a row whose cells are all empty");
-    app.add_flag("--fill-merged", tables.fillMerged,
-                 "every cell of a merged area holds its top-left cell's value");
-    app.add_option("--empty", empty, "an empty cell is: text ('') or null")
-        ->check(CLI::IsMember({"text", "null"}))
-        ->capture_default_str();
-    app.add_option("--blank", blank, "a cell of only blanks (spaces, tabs, line breaks) is: text or null")
-        ->check(CLI::IsMember({"text", "null"}))
-        ->capture_default_str();
-    std::vector<std::string> columnTypes;
-    app.add_option("--type", columnTypes,
-                   "NAME=TYPE: a column's type whatever its cells suggest (repeatable); NAME a header text, "
-                   "column name or column letter, TYPE text, integer, bigint, decimal(P,S), float, boolean, "
-                   "date, timestamp or time");
-    app.add_option("--null", tables.nullTexts, "a cell text that becomes NULL (repeatable), e.g. N/A");
-    app.add_option("--errors", errors, "an error cell (#N/A, ...) is: text or null")
-        ->check(CLI::IsMember({"text", "null"}))
-        ->capture_default_str();
-    app.add_option("--types", types,
-                   "column types: text, or infer (each column's type from all its cells' stored values)")
-        ->check(CLI::IsMember({"text", "infer"}))
-        ->capture_default_str();
-    app.add_option("--values", values,
-                   "what text columns hold: displayed (as shown), raw (stored values) or iso (raw, with "
-                   "dates and times in ISO 8601)")
-        ->check(CLI::IsMember({"displayed", "raw", "iso"}))
-        ->capture_default_str();
-    app.add_option("-o,--output", output, "output file (default: standard output)");
-    app.add_option("-j,--jobs", options.jobs,
-                   "workbooks read at once (default: one per core); the output is the same in any case")
-        ->check(wholeNumber(1, 1024));
-    app.add_option("--max-cells", options.conversion.maxCells,
-                   "refuse to convert an area of more cells than this")
-        ->check(wholeNumber(1))
-        ->capture_default_str();
+    std::string output;
+    std::vector<std::pair<std::string, std::function<void()>>> ownOptions = {
+        {"--scope",
+         [&] {
+             app.add_option(
+                 "-b,--block", options.block,
+                 "with --scope block: an A1-style range, optionally with a sheet: 'Sheet 2'!B2:D5; "
+                 "without a sheet, the active sheet");
+         }},
+        {"--transaction",
+         [&] {
+             CLI::Option* noOption = app.add_flag("--no-transaction", noTransaction,
+                                                  "no transaction, also with a database's dialect");
+             if (const auto transaction = byFlag.find("--transaction"); transaction != byFlag.end())
+                 noOption->excludes(transaction->second);
+         }},
+        {"--values",
+         [&] {
+             app.add_option("-o,--output", output, "output file (default: standard output)");
+             app.add_option(
+                    "-j,--jobs", options.jobs,
+                    "workbooks read at once (default: one per core); the output is the same in any case")
+                 ->check(wholeNumber(1, 1024));
+         }},
+    };
+    const auto addOwnOptions = [&](std::string_view after) {
+        for (auto& [flag, add] : ownOptions) {
+            if (add && (after.empty() || flag == after))
+                std::exchange(add, nullptr)();
+        }
+    };
+
+    for (size_t i = 0; i < table.size(); ++i) {
+        const convert::Option& option = table[i];
+        if (option.flags.empty())
+            continue;
+        CLI::Option* added = nullptr;
+        switch (option.kind) {
+        case convert::OptionKind::Switch:
+            added = app.add_flag(option.flags, option.help);
+            break;
+        case convert::OptionKind::Texts:
+            added = app.add_option(option.flags, lists[i], option.help);
+            break;
+        default:
+            texts[i] = convert::storedText(option, defaults);
+            added = app.add_option(option.flags, texts[i], option.help);
+            if (option.kind == convert::OptionKind::Number)
+                added->type_name("INT")->check(wholeNumber(option.least, option.most));
+            else if (!option.words.empty() && option.wordsIgnoreCase)
+                added->transform(CLI::IsMember(option.words, CLI::ignore_case));
+            else if (!option.words.empty())
+                added->check(CLI::IsMember(option.words));
+            if (option.helpShowsDefault)
+                added->capture_default_str();
+            break;
+        }
+        given[i] = added;
+        byFlag[option.longFlag()] = added;
+        addOwnOptions(option.longFlag());
+    }
+    addOwnOptions({});
     app.add_option("WORKBOOK", options.workbooks, "workbook files")->required();
     app.set_version_flag("--version", std::string("sheetwright-cli ") + build::kVersion);
 
@@ -181,52 +118,50 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         result.exitStatus = app.exit(e, out, err) == 0 ? kExitOk : kExitUsage;
         return result;
     }
-    static const std::map<std::string, convert::Scope> scopes = {{"entire", convert::Scope::EntireWorkbook},
-                                                                 {"active", convert::Scope::ActiveSheet},
-                                                                 {"block", convert::Scope::Block}};
-    options.conversion.scope = scopes.at(scope);
-    options.conversion.readOrder =
-        readOrder == "columns" ? convert::ReadOrder::Columns : convert::ReadOrder::Rows;
-    statements.mode =
-        mode == "insert" ? convert::CommandMode::InsertOnly : convert::CommandMode::CreateTableThenInsert;
-    statements.semicolon = !noSemicolon;
-    statements.dialect = *sql::dialectFromName(dialect);
-    // A script for a database loads fastest as one transaction of multi-row INSERTs: piped into
-    // its client, 50,000 rows take 0.4 to 1.1 s so, and 12 to 43 s one autocommitted row at a
-    // time. The custom and ANSI dialects keep the window's one row per INSERT.
-    if (statements.dialect != sql::DialectId::Custom && statements.dialect != sql::DialectId::Ansi) {
-        if (rowsOption->count() == 0)
-            statements.rowsPerInsert = kBatchedRows;
-        if (transactionOption->count() == 0 && !noTransaction)
-            statements.transaction = true;
-    }
-    statements.create = *sql::createFormFromName(create);
-    options.conversion.lineEnd = *convert::lineEndFromName(eol);
-    tables.emptyAsNull = empty == "null";
-    tables.blankAsNull = blank == "null";
-    tables.errorsAsNull = errors == "null";
-    tables.inferTypes = types == "infer";
-    tables.values = *convert::valueModeFromName(values);
-    if (!output.empty())
-        options.output = output;
     auto usageError = [&](const std::string& message) {
         err << "sheetwright-cli: " << message << "\n";
         result.exitStatus = kExitUsage;
         return result;
     };
-    statements.onConflict = *sql::onConflictFromName(onConflict);
-    for (size_t at = 0; at < primaryKey.size();) {
-        const size_t comma = std::min(primaryKey.find(',', at), primaryKey.size());
-        statements.primaryKey.emplace_back(
-            sql::trimBlanks(std::string_view(primaryKey).substr(at, comma - at)));
-        at = comma + 1;
+
+    // Each option given takes its text; CLI11 checked the words and numbers already, the option's
+    // own check the rest.
+    convert::ConversionOptions& conversion = options.conversion;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const convert::Option& option = table[i];
+        if (!given[i] || given[i]->count() == 0)
+            continue;
+        if (option.kind == convert::OptionKind::Switch) {
+            option.access.set({"True"}, conversion);
+            continue;
+        }
+        if (option.kind == convert::OptionKind::Texts) {
+            for (const std::string& item : lists[i]) {
+                if (const auto problem = option.check ? option.check(item) : std::nullopt)
+                    return usageError(option.longFlag() + " " + item + ": " + *problem);
+            }
+            option.access.set(lists[i], conversion);
+            continue;
+        }
+        if (const auto problem = option.check ? option.check(texts[i]) : std::nullopt)
+            return usageError(option.longFlag() + ": " + *problem);
+        option.access.set({texts[i]}, conversion);
     }
-    for (const std::string& column : statements.primaryKey) {
-        if (column.empty())
-            return usageError("--primary-key: an empty column name in \"" + primaryKey + "\"");
+    if (!output.empty())
+        options.output = output;
+
+    sql::StatementOptions& statements = conversion.statements;
+    // A script for a database loads fastest as one transaction of multi-row INSERTs: piped into
+    // its client, 50,000 rows take 0.4 to 1.1 s so, and 12 to 43 s one autocommitted row at a
+    // time. The custom and ANSI dialects keep the window's one row per INSERT.
+    if (statements.dialect != sql::DialectId::Custom && statements.dialect != sql::DialectId::Ansi) {
+        if (count("--rows-per-insert") == 0)
+            statements.rowsPerInsert = convert::kBatchedRows;
+        if (count("--transaction") == 0 && !noTransaction)
+            statements.transaction = true;
     }
     if (statements.onConflict != sql::OnConflict::Error && statements.primaryKey.empty())
-        return usageError("--on-conflict " + onConflict +
+        return usageError("--on-conflict " + std::string(sql::onConflictName(statements.onConflict)) +
                           " needs --primary-key: the key tells which rows conflict");
     if (!statements.schema.empty()) {
         const sql::Dialect chosen(statements.dialect, statements.delimiter);
@@ -238,25 +173,13 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         if (const auto problem = chosen.nameProblem(statements.schema))
             return usageError("--schema: the name " + *problem);
     }
-    for (const std::string& choice : columnTypes) {
-        const size_t equals = choice.rfind('=');
-        const std::optional<sql::ColumnType> type =
-            equals == std::string::npos ? std::nullopt
-                                        : convert::columnTypeFromName(choice.substr(equals + 1));
-        if (!type || sql::trimBlanks(choice.substr(0, equals)).empty())
-            return usageError("--type " + choice +
-                              ": give NAME=TYPE, TYPE one of text, integer, bigint, "
-                              "decimal(P,S), float, boolean, date, timestamp, time");
-        tables.columnTypes.emplace_back(choice.substr(0, equals), *type);
-    }
-    if (createOption->count() > 0 && statements.mode == convert::CommandMode::InsertOnly)
+    if (count("--create") > 0 && statements.mode == convert::CommandMode::InsertOnly)
         return usageError("--create goes with --mode create: --mode insert writes no CREATE TABLE");
-    if ((options.conversion.scope == convert::Scope::Block) != options.block.has_value())
+    if ((conversion.scope == convert::Scope::Block) != options.block.has_value())
         return usageError("--block and --scope block go together");
-    if (const auto problem = convert::templateProblem(options.conversion.tableNameTemplate))
-        return usageError("--table-name: " + *problem);
-    if (statements.dialect != sql::DialectId::Custom && sql::trimBlanks(options.conversion.tableName).empty())
-        return usageError("--table: the table name is empty; --dialect " + dialect + " needs one");
+    if (statements.dialect != sql::DialectId::Custom && sql::trimBlanks(conversion.tableName).empty())
+        return usageError("--table: the table name is empty; --dialect " +
+                          std::string(sql::dialectName(statements.dialect)) + " needs one");
     result.options = std::move(options);
     return result;
 }

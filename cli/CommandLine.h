@@ -2,6 +2,7 @@
 #pragma once
 
 #include "convert/ConversionOptions.h"
+#include "convert/OptionTable.h"
 
 #include <optional>
 #include <ostream>
@@ -24,12 +25,14 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 // Parses the command line. Returns the options, or an exit status when the run is over
-// already (--help, --version, a usage error: the text went to `out` or `err`).
+// already (--help, --version, a usage error: the text went to `out` or `err`). The options are
+// those of `table`, with the command line's own (--block, --no-transaction, --output, --jobs).
 struct ParseResult {
     std::optional<CliOptions> options;
     int exitStatus = kExitOk;
 };
 [[nodiscard]] ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                           std::ostream& err);
+                                           std::ostream& err,
+                                           convert::OptionTable table = convert::optionTable());
 
 } // namespace sw::cli
