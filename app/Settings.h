@@ -1,4 +1,4 @@
-// The store every part of the window writes its settings through, which turns a failing write
+// The store the window writes each of its settings through, which turns a failing write
 // into one message instead of an exception out of a Qt slot.
 #pragma once
 
