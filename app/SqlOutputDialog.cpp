@@ -1,8 +1,5 @@
 #include "app/SqlOutputDialog.h"
 
-#include "convert/TableNameTemplate.h"
-#include "convert/sql/Dialect.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,114 +10,12 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace sw::app {
 namespace {
-using namespace settings;
-
-// One control of the dialog: the setting it edits, its label, its tool tip and, for a list,
-// the words it offers (the setting's own texts).
-struct Control {
-    const Setting* setting;
-    const char* label;
-    const char* toolTip;
-    std::vector<std::string> words = {}; // a list of these words; empty: by the setting's kind
-    int least = 0;                       // a number's smallest value
-    int most = 0;                        // and its largest
-};
-
-std::vector<std::string> dialectWords()
-{
-    std::vector<std::string> words;
-    for (const sql::DialectId id : sql::allDialects())
-        words.emplace_back(sql::dialectName(id));
-    return words;
-}
-
-std::vector<Control> controls()
-{
-    return {
-        {&Dialect, "&Dialect",
-         "The database the SQL is for: its quotes around names, its types and limits. "
-         "\"custom\" quotes names with the Table and Field Delimiting Character.",
-         dialectWords()},
-        {&CreateForm,
-         "C&reate form",
-         "How a table is created: CREATE TABLE; CREATE TABLE IF NOT EXISTS; or "
-         "DROP TABLE IF EXISTS first, each in the dialect's own form.",
-         {"plain", "if-not-exists", "drop-and-create"}},
-        {&RowsPerInsert,
-         "Rows per &INSERT",
-         "How many rows one INSERT carries (within the dialect's limit); 1 "
-         "writes one INSERT per row.",
-         {},
-         1,
-         100000},
-        {&MaxStatementBytes,
-         "Max statement &bytes",
-         "A multi-row INSERT ends before it grows past this many bytes.",
-         {},
-         1024,
-         1 << 30},
-        {&ColumnList,
-         "Column &list in INSERT",
-         "Names the columns in every INSERT: INSERT INTO t (c1,c2) VALUES ...",
-         {}},
-        {&Transaction, "&Transaction", "One transaction around everything written (BEGIN ... COMMIT).", {}},
-        {&CommitEvery,
-         "Commit &every (rows)",
-         "A COMMIT after every so many rows; 0 for none.",
-         {},
-         0,
-         100000000},
-        {&TableNameTemplate,
-         "Table &name template",
-         "The name of each table from {table} (the Table Name box), {sheet}, {file} (without extension) and "
-         "{n} "
-         "(the workbook's place in the list). Empty: {table}_{sheet} for the entire workbook, else {table}.",
-         {}},
-        {&HeaderRow,
-         "&Header row names the columns",
-         "The first row of each area names the columns and is not "
-         "inserted.",
-         {}},
-        {&TrimArea,
-         "Tri&m to the cells used",
-         "Walk the smallest rectangle that holds every non-empty cell "
-         "instead of starting at A1.",
-         {}},
-        {&SkipEmptyRows, "&Skip empty rows", "A row whose cells are all empty gives no INSERT.", {}},
-        {&FillMergedCells,
-         "&Fill merged cells",
-         "Every cell of a merged area holds the value of its top-left "
-         "cell.",
-         {}},
-        {&EmptyCells,
-         "Em&pty cells",
-         "What an empty cell becomes: an empty text '' or NULL.",
-         {"text", "null"}},
-        {&ErrorCells,
-         "Err&or cells",
-         "What an error cell (#N/A, #DIV/0!, ...) becomes: its text or NULL.",
-         {"text", "null"}},
-        {&NullTexts, "Texts that mean N&ULL", "Cell texts that become NULL, separated by |, e.g. N/A|-", {}},
-        {&ColumnTypes,
-         "Column t&ypes",
-         "\"text\": every column text. \"infer\": each column's type (integer, "
-         "decimal, date, time, boolean) from all its cells.",
-         {"text", "infer"}},
-        {&ValueMode,
-         "&Values",
-         "What text columns hold: the texts the spreadsheet displays, the stored values, "
-         "or those with dates and times in ISO 8601.",
-         {"displayed", "raw", "iso"}},
-        {&LineEnds,
-         "Line en&ds",
-         "What ends each line of a saved script: CR LF (Windows) or LF.",
-         {"crlf", "lf"}},
-    };
-}
 
 int storedNumber(const std::string& text, int fallback)
 {
@@ -131,13 +26,13 @@ int storedNumber(const std::string& text, int fallback)
 
 } // namespace
 
-SqlOutputDialog::SqlOutputDialog(SqlOutputServices services, QWidget* parent)
+SqlOutputDialog::SqlOutputDialog(SqlOutputServices services, QWidget* parent, convert::OptionTable table)
     : QDialog(parent), m_services(std::move(services)), m_preview(new QPlainTextEdit(this))
 {
     setObjectName("SqlOutputDialog");
     setWindowTitle("SQL Output");
     auto* form = new QFormLayout;
-    addControls(form);
+    addControls(form, table);
 
     m_preview->setObjectName("preview");
     m_preview->setReadOnly(true);
@@ -165,65 +60,87 @@ SqlOutputDialog::SqlOutputDialog(SqlOutputServices services, QWidget* parent)
     refreshPreview();
 }
 
-void SqlOutputDialog::addControls(QFormLayout* form)
+void SqlOutputDialog::addControls(QFormLayout* form, convert::OptionTable table)
 {
-    for (const Control& c : controls()) {
-        const Setting& setting = *c.setting;
-        const std::string stored = m_services.settings.read(setting);
+    std::vector<const convert::Option*> shown;
+    for (const convert::Option& option : table) {
+        if (!option.label.empty() && !option.key.empty())
+            shown.push_back(&option);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const convert::Option* a, const convert::Option* b) {
+        return a->dialogRow < b->dialogRow;
+    });
+    for (const convert::Option* option : shown) {
+        const std::string key = option->key;
+        const std::string fallback = convert::defaultText(*option);
+        const std::string stored = m_services.settings.read(key, fallback);
+        const QString toolTip = QString::fromStdString(option->toolTip);
         QWidget* widget = nullptr;
-        if (!c.words.empty()) {
+        switch (option->kind) {
+        case convert::OptionKind::Word:
+        case convert::OptionKind::Choice: {
             auto* list = new QComboBox(this);
-            for (const std::string& word : c.words)
+            for (const std::string& word : option->words)
                 list->addItem(QString::fromStdString(word));
             // A stored word in another case (dialect names are not case sensitive) is still chosen.
             const int at = list->findText(QString::fromStdString(stored), Qt::MatchFixedString);
-            list->setCurrentIndex(at >= 0 ? at : list->findText(setting.fallback));
+            list->setCurrentIndex(at >= 0 ? at : list->findText(QString::fromStdString(fallback)));
             connect(list, &QComboBox::currentTextChanged, this,
-                    [this, &setting](const QString& text) { changed(setting, text.toStdString()); });
+                    [this, key](const QString& text) { changed(key, text.toStdString()); });
             widget = list;
-        } else if (setting.kind == SettingKind::Switch) {
+            break;
+        }
+        case convert::OptionKind::Switch: {
             auto* box = new QCheckBox(this);
             box->setChecked(stored == "True");
             connect(box, &QCheckBox::toggled, this,
-                    [this, &setting](bool on) { changed(setting, on ? "True" : "False"); });
+                    [this, key](bool on) { changed(key, on ? "True" : "False"); });
             widget = box;
-        } else if (setting.kind == SettingKind::Number) {
+            break;
+        }
+        case convert::OptionKind::Number: {
+            // The option's limits, as far as a spin box's int reaches.
+            const int least =
+                static_cast<int>(std::max<int64_t>(option->least, std::numeric_limits<int>::min()));
+            const int most =
+                static_cast<int>(std::min<int64_t>(option->most, std::numeric_limits<int>::max()));
             auto* number = new QSpinBox(this);
-            number->setRange(c.least, c.most);
-            number->setValue(storedNumber(stored, storedNumber(setting.fallback, c.least)));
+            number->setRange(least, most);
+            number->setValue(storedNumber(stored, storedNumber(fallback, least)));
             number->setGroupSeparatorShown(true);
             connect(number, &QSpinBox::valueChanged, this,
-                    [this, &setting](int value) { changed(setting, std::to_string(value)); });
+                    [this, key](int value) { changed(key, std::to_string(value)); });
             widget = number;
-        } else {
-            auto* text = new QLineEdit(QString::fromStdString(stored), this);
-            const bool isTemplate = &setting == &TableNameTemplate;
-            connect(text, &QLineEdit::textChanged, this,
-                    [this, &setting, text, isTemplate](const QString& value) {
-                        // A template that names no table stays unwritten, and says why.
-                        const auto problem =
-                            isTemplate ? convert::templateProblem(value.toStdString()) : std::nullopt;
-                        text->setStyleSheet(problem ? "color: #b00020;" : "");
-                        text->setToolTip(problem ? QString::fromStdString(*problem)
-                                                 : text->property("help").toString());
-                        if (!problem)
-                            changed(setting, value.toStdString());
-                    });
-            text->setProperty("help", QString(c.toolTip));
-            widget = text;
+            break;
         }
-        widget->setObjectName(setting.key);
-        widget->setToolTip(c.toolTip);
-        auto* label = new QLabel(c.label, this);
+        case convert::OptionKind::Text:
+        case convert::OptionKind::Texts: {
+            auto* text = new QLineEdit(QString::fromStdString(stored), this);
+            connect(text, &QLineEdit::textChanged, this,
+                    [this, key, checked = *option, text, toolTip](const QString& value) {
+                        // A text the option does not take stays unwritten, and says why.
+                        const auto problem = convert::checkProblem(checked, value.toStdString());
+                        text->setStyleSheet(problem ? "color: #b00020;" : "");
+                        text->setToolTip(problem ? QString::fromStdString(*problem) : toolTip);
+                        if (!problem)
+                            changed(key, value.toStdString());
+                    });
+            widget = text;
+            break;
+        }
+        }
+        widget->setObjectName(QString::fromStdString(key));
+        widget->setToolTip(toolTip);
+        auto* label = new QLabel(QString::fromStdString(option->label), this);
         label->setBuddy(widget);
-        label->setToolTip(c.toolTip);
+        label->setToolTip(toolTip);
         form->addRow(label, widget);
     }
 }
 
-void SqlOutputDialog::changed(const Setting& setting, const std::string& value)
+void SqlOutputDialog::changed(const std::string& key, const std::string& value)
 {
-    m_services.settings.write(setting, value);
+    m_services.settings.write(key, value);
     emit optionsChanged();
     m_wait.start();
 }

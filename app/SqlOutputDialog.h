@@ -5,6 +5,7 @@
 
 #include "app/Settings.h"
 #include "convert/ConversionOptions.h"
+#include "convert/OptionTable.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -27,7 +28,9 @@ struct SqlOutputServices {
 class SqlOutputDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit SqlOutputDialog(SqlOutputServices services, QWidget* parent = nullptr);
+    // Shows a control for each option of `table` that has a label, in the order of their rows.
+    explicit SqlOutputDialog(SqlOutputServices services, QWidget* parent = nullptr,
+                             convert::OptionTable table = convert::optionTable());
 
     // Shows the preview again now, not after the short wait that gathers quick changes.
     void refreshPreview();
@@ -41,8 +44,8 @@ signals:
     void optionsChanged();
 
 private:
-    void addControls(QFormLayout* form);
-    void changed(const Setting& setting, const std::string& value);
+    void addControls(QFormLayout* form, convert::OptionTable table);
+    void changed(const std::string& key, const std::string& value);
 
     SqlOutputServices m_services;
     QPlainTextEdit* m_preview;

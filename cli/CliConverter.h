@@ -2,6 +2,7 @@
 // walkers as the window, with the lines written as they are made.
 #pragma once
 
+#include "cli/CommandLine.h"
 #include "cli/OpenAhead.h"
 #include "convert/ConversionOptions.h"
 #include "convert/excel/Application.h"
@@ -14,28 +15,6 @@
 namespace sw::cli {
 
 class AtomicFile;
-
-struct CliOptions {
-    convert::ConversionOptions conversion;
-    std::optional<std::string> block; // --block, with the block scope
-    std::vector<std::string> workbooks;
-    std::optional<std::string> output; // none: standard output
-    unsigned jobs = 0;                 // workbooks read at once; 0: one per core
-};
-
-// Exit statuses.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitUsage = 2;
-
-// Parses the command line. Returns the options, or an exit status when the run is over
-// already (--help, --version, a usage error: the text went to `out` or `err`).
-struct ParseResult {
-    std::optional<CliOptions> options;
-    int exitStatus = kExitOk;
-};
-[[nodiscard]] ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                           std::ostream& err);
 
 // Converts every workbook, writing each line and CR LF to `out` as it is made. A workbook that
 // fails gives one line "sheetwright-cli: PATH: MESSAGE" on `err` and no lines (taken back from

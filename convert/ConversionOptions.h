@@ -40,12 +40,10 @@ struct TableOptions {
     std::vector<std::pair<std::string, sql::ColumnType>> columnTypes;
     ValueMode values = ValueMode::Displayed; // what the text columns hold
 
-    [[nodiscard]] bool anySet() const
-    {
-        return headerRow || trimArea || skipEmptyRows || fillMerged || emptyAsNull || blankAsNull ||
-               errorsAsNull || !nullTexts.empty() || inferTypes || !columnTypes.empty() ||
-               values != ValueMode::Displayed;
-    }
+    bool operator==(const TableOptions&) const = default;
+    // Whether any option differs from its default: a table then takes the walk that applies them.
+    // Compared with a default TableOptions, so a field added above is never left out.
+    [[nodiscard]] bool anySet() const { return *this != TableOptions{}; }
 };
 
 // The line end "crlf" or "lf" names: "\r\n" or "\n"; nullopt for another word.

@@ -1,5 +1,6 @@
 #include "inputs/InputList.h"
 
+#include "convert/OptionTable.h"
 #include "handlers/ErrorReport.h"
 #include "inputs/folders/AddFolder.h"
 #include "platform/FileDialogLimit.h"
@@ -128,19 +129,23 @@ void InputList::PushButton5_Click()
     platform::SettingsStore& settings = m_services.settings;
     std::string answer;
     trap.step(100, [&] {
-        answer = m_services.textPrompt.ask({kExtensionPrompt, "", settings.read("Extension", "xl*")});
+        answer = m_services.textPrompt.ask(
+            {kExtensionPrompt, "",
+             settings.read(convert::settings::Extension.key, convert::settings::Extension.fallback)});
     });
     if (trap.test(102, [&] { return answer.empty(); }))
         return;
-    trap.step(104, [&] { settings.write("Extension", answer); });
+    trap.step(104, [&] { settings.write(convert::settings::Extension.key, answer); });
     std::string folder;
     trap.step(106, [&] {
-        folder = folders::BrowseForFolder(m_services.folderPicker, kFolderPrompt,
-                                          settings.read("LastFolder", ""), fileSystem());
+        folder = folders::BrowseForFolder(
+            m_services.folderPicker, kFolderPrompt,
+            settings.read(convert::settings::LastFolder.key, convert::settings::LastFolder.fallback),
+            fileSystem());
     });
     if (trap.test(108, [&] { return folder.empty(); }))
         return;
-    trap.step(334, [&] { settings.write("LastFolder", folder); });
+    trap.step(334, [&] { settings.write(convert::settings::LastFolder.key, folder); });
     trap.step(110, [&] { m_services.pointer.set(platform::PointerState::Hourglass); });
     folders::FolderCollection collection;
     trap.step(112, [&] { collection = {folder + "/"}; });

@@ -12,31 +12,32 @@ namespace {
 using namespace testing_support;
 using testing::ElementsAre;
 
-TEST(SettingsTableTest, EveryKeyOnceAndTheSqlDefaultsAreTheOptionsDefaults)
+TEST(SettingsTableTest, EveryKeyOnceAcrossTheOptionsAndTheWindowsOwnSettings)
 {
     std::set<std::string> keys;
-    for (const Setting* setting : allSettings())
+    for (const Setting* setting : convert::windowSettings())
         EXPECT_TRUE(keys.insert(setting->key).second) << setting->key;
+    for (const convert::Option& option : convert::optionTable()) {
+        if (!option.key.empty()) {
+            EXPECT_TRUE(keys.insert(option.key).second) << option.key;
+        }
+    }
+}
 
-    // Stored as they are, the defaults of the SQL settings mean what an empty store means.
+// Each option's default, stored as its text, reads back without a message as the same default:
+// a default outside the option's own limits or words would be refused here.
+TEST(SettingsTableTest, StoredDefaultsReadBackAsTheDefaults)
+{
     platform::fakes::FakeSettingsStore store;
-    for (const Setting* setting : sqlOutputSettings())
-        store.values[setting->key] = setting->fallback;
-    EXPECT_EQ(store.values.size(), 18U);
+    writeStoredOptions(store, convert::ConversionOptions{});
+    EXPECT_EQ(store.values.at("Max Statement Bytes"), "1048576");
+    EXPECT_EQ(store.values.at("Line Ends"), "crlf");
     convert::ConversionOptions stored;
+    stored.tables.headerRow = true; // reading the stored default sets it back
     EXPECT_THAT(readStoredOptions(store, stored), testing::IsEmpty());
-    const convert::ConversionOptions defaults;
-    EXPECT_EQ(stored.statements.dialect, defaults.statements.dialect);
-    EXPECT_EQ(stored.statements.create, defaults.statements.create);
-    EXPECT_EQ(stored.statements.rowsPerInsert, defaults.statements.rowsPerInsert);
-    EXPECT_EQ(stored.statements.maxStatementBytes, defaults.statements.maxStatementBytes);
-    EXPECT_EQ(stored.statements.columnList, defaults.statements.columnList);
-    EXPECT_EQ(stored.statements.transaction, defaults.statements.transaction);
-    EXPECT_EQ(stored.statements.commitEvery, defaults.statements.commitEvery);
-    EXPECT_EQ(stored.tableNameTemplate, defaults.tableNameTemplate);
-    EXPECT_EQ(stored.lineEnd, defaults.lineEnd);
+    for (const convert::Option& option : convert::optionTable())
+        EXPECT_EQ(convert::storedText(option, stored), convert::defaultText(option)) << option.longFlag();
     EXPECT_FALSE(stored.tables.anySet());
-    EXPECT_EQ(std::to_string(defaults.maxCells), settings::MaxCells.fallback);
 }
 
 TEST_F(Form1Test, ASettingsFileThatCannotBeWrittenGivesOneMessageAndTheWindowGoesOn)

@@ -103,6 +103,7 @@ TEST(CliParseTest, StatementOptions)
         EXPECT_TRUE(statementsOf({"--dialect", name}).transaction) << name;
     }
     EXPECT_EQ(statementsOf({"--dialect", "sqlite", "--rows-per-insert", "1"}).rowsPerInsert, 1);
+    EXPECT_EQ(statementsOf({"--commit-every", "0"}).commitEvery, 0); // none, as the window stores it
     EXPECT_FALSE(statementsOf({"--dialect", "sqlite", "--no-transaction"}).transaction);
     for (const char* name : {"custom", "ansi"}) {
         EXPECT_EQ(statementsOf({"--dialect", name}).rowsPerInsert, 1) << name;
@@ -123,8 +124,8 @@ TEST(CliParseTest, StatementOptions)
         {{"--max-cells", "18446744073709551617", "a.xlsx"}, "--max-cells: must be at most"},
         {{"--commit-every", "1.5", "a.xlsx"}, "--commit-every: must be a whole number"},
         {{"-j", "0", "a.xlsx"}, "--jobs: must be at least 1"},
-        {{"--max-statement-bytes", "2000000000000", "a.xlsx"},
-         "--max-statement-bytes: must be at most 1099511627776"},
+        {{"--max-statement-bytes", "1073741825", "a.xlsx"},
+         "--max-statement-bytes: must be at most 1073741824"},
         {{"--mode", "insert", "--create", "plain", "a.xlsx"}, "--create goes with --mode create"},
         {{"--create", "replace", "a.xlsx"}, "--create"},
         {{"--eol", "cr", "a.xlsx"}, "--eol"},

@@ -1,0 +1,38 @@
+// The command line of sheetwright-cli: its options, and how they become the options of a run.
+#pragma once
+
+#include "convert/ConversionOptions.h"
+#include "convert/OptionTable.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sw::cli {
+
+struct CliOptions {
+    convert::ConversionOptions conversion;
+    std::optional<std::string> block; // --block, with the block scope
+    std::vector<std::string> workbooks;
+    std::optional<std::string> output; // none: standard output
+    unsigned jobs = 0;                 // workbooks read at once; 0: one per core
+};
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// Parses the command line. Returns the options, or an exit status when the run is over
+// already (--help, --version, a usage error: the text went to `out` or `err`). The options are
+// those of `table`, with the command line's own (--block, --no-transaction, --output, --jobs).
+struct ParseResult {
+    std::optional<CliOptions> options;
+    int exitStatus = kExitOk;
+};
+[[nodiscard]] ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                           std::ostream& err,
+                                           convert::OptionTable table = convert::optionTable());
+
+} // namespace sw::cli
