@@ -110,15 +110,21 @@ private:
             std::vector<Line>& lines = slot->item;
             lines.resize(static_cast<size_t>(last - first + 1));
             size_t done = 0;
+            std::exception_ptr failure;
             try {
                 for (auto line = static_cast<int32_t>(first); line <= last; ++line, ++done)
                     m_make(line, lines[done]);
             } catch (...) {
-                lines.resize(done);
-                feed.deliver(std::move(*slot), std::current_exception());
-                return;
+                failure = std::current_exception();
             }
-            feed.deliver(std::move(*slot));
+            // Handed on once the handler is left: this thread lets go of the exception before
+            // the consumer may free it.
+            const bool failed = failure != nullptr;
+            if (failed)
+                lines.resize(done);
+            feed.deliver(std::move(*slot), std::move(failure));
+            if (failed)
+                return;
         }
     }
 

@@ -227,15 +227,21 @@ private:
     void run(std::stop_token stop)
     {
         Feed feed(*this, stop);
+        std::exception_ptr failure;
         try {
             m_stage(feed);
             feed.settle();
         } catch (...) {
+            failure = std::current_exception();
+        }
+        // Recorded once the handler is left: this thread lets go of the exception before the
+        // consumer may free it.
+        if (failure) {
             // The failure takes the place of the slot the stage gave up, or else of the next
             // slot no stage has claimed.
             const std::lock_guard lock(m_mutex);
             const int64_t at = std::min(feed.m_givenUp.value_or(m_claimed), m_limit);
-            m_made[at] = {std::nullopt, std::current_exception()};
+            m_made[at] = {std::nullopt, std::move(failure)};
             m_limit = at + 1;
             m_made.erase(m_made.upper_bound(at), m_made.end());
             m_claimed = std::max(m_claimed, m_limit);

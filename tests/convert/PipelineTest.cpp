@@ -91,8 +91,11 @@ TEST(PipelineTest, AStagesExceptionComesAfterTheItemsBeforeIt)
                         if (slot->index() == 100) {
                             if (how == How::WithItem) {
                                 slot->item = 100;
-                                feed.deliver(std::move(*slot),
-                                             std::make_exception_ptr(std::runtime_error("at 100")));
+                                // The error made first: a copy of it left on this thread
+                                // would share its text with the one the consumer reads.
+                                std::exception_ptr failure =
+                                    std::make_exception_ptr(std::runtime_error("at 100"));
+                                feed.deliver(std::move(*slot), std::move(failure));
                                 return;
                             }
                             throw std::runtime_error("at 100");

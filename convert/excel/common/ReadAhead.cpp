@@ -44,7 +44,8 @@ void ReadAhead::fill(ByteSource& source, size_t chunkSize, Chunks::Feed& feed)
             failure = std::current_exception();
         }
         const bool last = failure || chunk.size < chunkSize;
-        feed.deliver(std::move(*slot), failure);
+        // The exception goes with the chunk: this thread keeps no hold of it.
+        feed.deliver(std::move(*slot), std::move(failure));
         if (last)
             return; // the stream ends after this chunk
     }
