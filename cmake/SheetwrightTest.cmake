@@ -1,8 +1,9 @@
-# sw_add_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT])
+# sw_add_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [LABELS l1 l2])
 # One GoogleTest executable registered with CTest; test data found through SW_TEST_DATA.
-# QT: the test makes widgets, so its main makes the QApplication first.
+# QT: the test makes widgets, so its main makes the QApplication first. LABELS: CTest labels
+# of its tests, for ctest -L.
 function(sw_add_test name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(ARG_QT)
     find_package(Qt6 REQUIRED COMPONENTS Widgets)
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/QtTestMain.cpp)
@@ -13,5 +14,5 @@ function(sw_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE SW_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
 endfunction()

@@ -573,14 +573,15 @@ void walkRows(const excel::Range& area, const std::string& tableName, sql::State
               RunProgress* progress, int makers = 2)
 {
     beginPlainTable(area, tableName, false, writer);
-    const excel::Worksheet& sheet = area.Worksheet();
+    excel::Worksheet& sheet = area.Worksheet();
     const bool ahead = linesAheadPay(int64_t{area.Rows().count()} * area.Columns().count());
+    const bool shared = ahead && makers > 1 && sheet.prepareRowTextsForThreads();
     LinesAhead<std::vector<std::string>> rows(
         area.Row(), area.lastRow(), static_cast<size_t>(area.Columns().count()),
         [&](int32_t row, std::vector<std::string>& out) {
             sheet.rowTexts(row, area.Column(), area.lastColumn(), out);
         },
-        ahead, ahead && sheet.shareRowTexts() ? makers : 1);
+        ahead, shared ? makers : 1);
     std::vector<std::string> texts;
     while (rows.next(texts)) {
         writer.addRow(texts);
@@ -620,7 +621,7 @@ void walkArea(const excel::Range& area, const std::string& tableName, const Conv
 bool walkWhileReading(excel::Worksheet& sheet, const std::string& tableName, const ConversionOptions& options,
                       sql::StatementWriter& writer, RunProgress* progress)
 {
-    if (options.tables.anySet() || options.readOrder == ReadOrder::Columns || usableCores() < 2)
+    if (options.tables.anySet() || options.readOrder == ReadOrder::Columns || threadBudget() < 2)
         return false;
     const sql::StatementWriter::Checkpoint saved = writer.checkpoint();
     if (!saved.mark)

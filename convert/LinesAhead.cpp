@@ -7,7 +7,7 @@ namespace sw::convert {
 bool linesAheadPay(int64_t cells)
 {
     constexpr int64_t kWorthwhileCells = 20'000;
-    return cells >= kWorthwhileCells && usableCores() > 1;
+    return cells >= kWorthwhileCells && threadBudget() > 1;
 }
 
 } // namespace sw::convert

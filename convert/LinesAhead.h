@@ -11,15 +11,15 @@
 //   while (rows.next(texts)) writer.addRow(texts);
 #pragma once
 
+#include "convert/Pipeline.h"
+
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <map>
-#include <mutex>
+#include <memory>
+#include <optional>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,32 +40,18 @@ public:
     LinesAhead(int32_t first, int32_t last, size_t cellsPerLine, Make make, bool ahead = true, int makers = 1)
         : m_make(std::move(make)), m_first(first), m_next(first), m_last(last),
           m_linesPerBlock(static_cast<int32_t>(
-              std::clamp<size_t>(kCellsPerBlock / std::max<size_t>(cellsPerLine, 1), 1, kMaxLinesPerBlock))),
-          m_blocks(last < first ? 0 : (int64_t{last} - first) / m_linesPerBlock + 1)
+              std::clamp<size_t>(kCellsPerBlock / std::max<size_t>(cellsPerLine, 1), 1, kMaxLinesPerBlock)))
     {
         if (!ahead)
             return;
-        m_threads.reserve(static_cast<size_t>(std::max(makers, 1))); // no allocation once threads run
-        for (int i = 0; i < std::max(makers, 1); ++i) {
-            try {
-                m_threads.emplace_back([this] { makeBlocks(); });
-            } catch (const std::system_error&) {
-                break; // no more threads to be had: the ones running make every block
-            }
+        const int64_t blocks = last < first ? 0 : (int64_t{last} - first) / m_linesPerBlock + 1;
+        try {
+            m_blocks = std::make_unique<Blocks>(
+                kBlocksAhead, [this](typename Blocks::Feed& feed) { makeBlocks(feed); }, std::max(makers, 1),
+                blocks);
+        } catch (const std::system_error&) {
+            // No thread to be had: each line is made when asked.
         }
-        const std::lock_guard lock(m_mutex);
-        m_makers = static_cast<int>(m_threads.size());
-    }
-    // Stops the making threads, also when the caller stops early.
-    ~LinesAhead()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_changed.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
     }
     LinesAhead(const LinesAhead&) = delete;
     LinesAhead& operator=(const LinesAhead&) = delete;
@@ -74,7 +60,7 @@ public:
     // threw, at that line, and gives no lines after it.
     bool next(Line& line)
     {
-        if (m_threads.empty()) {
+        if (!m_blocks) {
             if (m_next > m_last)
                 return false;
             const int32_t index = m_next++;
@@ -86,31 +72,21 @@ public:
             }
             return true;
         }
-        while (m_at >= m_current.lines.size()) {
-            if (m_current.failure) {
-                m_failed = true; // blocks made after the failing one are not handed out
-                std::rethrow_exception(std::exchange(m_current.failure, nullptr));
-            }
-            if (m_failed)
-                return false;
-            std::unique_lock lock(m_mutex);
-            if (!m_current.lines.empty())
-                m_spare.push_back(std::move(m_current.lines));
-            m_changed.wait(lock, [&] { return m_made.contains(m_taken) || m_makersDone == m_makers; });
-            const auto made = m_made.find(m_taken);
-            if (made == m_made.end()) {
-                if (m_queueFailure)
-                    std::rethrow_exception(std::exchange(m_queueFailure, nullptr));
+        while (m_at >= m_current.size()) {
+            // Blocks handed back keep their lines' memory: lines freed on this thread would
+            // make the making threads allocate every line anew.
+            if (!m_current.empty())
+                m_blocks->recycle(std::move(m_current));
+            std::optional<std::vector<Line>> block = m_blocks->next();
+            if (!block) {
+                m_current.clear();
+                m_at = 0;
                 return false;
             }
-            m_current = std::move(made->second);
-            m_made.erase(made);
-            ++m_taken;
+            m_current = std::move(*block);
             m_at = 0;
-            lock.unlock();
-            m_changed.notify_all();
         }
-        std::swap(line, m_current.lines[m_at++]);
+        std::swap(line, m_current[m_at++]);
         return true;
     }
 
@@ -120,86 +96,48 @@ private:
     // rarely wait for each other.
     static constexpr size_t kCellsPerBlock = 64 * 1024;
     static constexpr size_t kMaxLinesPerBlock = 256;
-    static constexpr int64_t kBlocksAhead = 4;
+    static constexpr size_t kBlocksAhead = 4;
 
-    struct Block {
-        std::vector<Line> lines;
-        std::exception_ptr failure; // thrown by the line after the last of `lines`
-    };
+    using Blocks = Pipeline<std::vector<Line>>;
 
-    // Claims blocks in order, makes them and puts them where the caller takes them in order.
-    void makeBlocks()
+    // On each making thread: claims blocks in order and makes their lines. A line that cannot
+    // be made ends its block, and its failure follows the lines before it.
+    void makeBlocks(typename Blocks::Feed& feed) const
     {
-        try {
-            for (;;) {
-                Block block;
-                int64_t index = 0;
-                {
-                    std::unique_lock lock(m_mutex);
-                    m_changed.wait(lock, [&] {
-                        return m_stopping || m_claimed >= m_blocks || m_claimed - m_taken < kBlocksAhead;
-                    });
-                    if (m_stopping || m_claimed >= m_blocks)
-                        break;
-                    index = m_claimed++;
-                    if (!m_spare.empty()) {
-                        block.lines = std::move(m_spare.back());
-                        m_spare.pop_back();
-                    }
-                }
-                const int64_t first = m_first + index * m_linesPerBlock;
-                const auto last =
-                    static_cast<int32_t>(std::min<int64_t>(m_last, first + m_linesPerBlock - 1));
-                size_t done = 0;
-                try {
-                    block.lines.resize(static_cast<size_t>(last - first + 1));
-                    for (auto line = static_cast<int32_t>(first); line <= last; ++line, ++done)
-                        m_make(line, block.lines[done]);
-                } catch (...) {
-                    block.lines.resize(done);
-                    block.failure = std::current_exception();
-                }
-                const std::lock_guard lock(m_mutex);
-                if (block.failure)
-                    m_blocks = std::min(m_blocks, index + 1); // nothing after a line that cannot be made
-                m_made.emplace(index, std::move(block));
-                m_changed.notify_all();
+        while (std::optional<typename Blocks::Slot> slot = feed.claim()) {
+            const int64_t first = m_first + slot->index() * m_linesPerBlock;
+            const auto last = static_cast<int32_t>(std::min<int64_t>(m_last, first + m_linesPerBlock - 1));
+            std::vector<Line>& lines = slot->item;
+            lines.resize(static_cast<size_t>(last - first + 1));
+            size_t done = 0;
+            std::exception_ptr failure;
+            try {
+                for (auto line = static_cast<int32_t>(first); line <= last; ++line, ++done)
+                    m_make(line, lines[done]);
+            } catch (...) {
+                failure = std::current_exception();
             }
-        } catch (...) {
-            // Out of memory for the queue itself: the caller gets the lines queued, then this.
-            const std::lock_guard lock(m_mutex);
-            if (!m_queueFailure)
-                m_queueFailure = std::current_exception();
-            m_blocks = std::min(m_blocks, m_claimed);
+            // Handed on once the handler is left: this thread lets go of the exception before
+            // the consumer may free it.
+            const bool failed = failure != nullptr;
+            if (failed)
+                lines.resize(done);
+            feed.deliver(std::move(*slot), std::move(failure));
+            if (failed)
+                return;
         }
-        const std::lock_guard lock(m_mutex);
-        ++m_makersDone;
-        m_changed.notify_all();
     }
+
     const Make m_make;
     const int32_t m_first;
     int32_t m_next; // the next line to make, when no thread makes them
     const int32_t m_last;
     const int32_t m_linesPerBlock;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int64_t m_blocks;                // blocks to make: fewer once a line fails
-    int64_t m_claimed = 0;           // blocks a maker has started
-    int64_t m_taken = 0;             // blocks the caller has taken
-    std::map<int64_t, Block> m_made; // made blocks by index, until the caller takes them
-    // Blocks of lines handed back, their memory reused: lines freed on the caller's thread
-    // would make the making threads allocate every line anew.
-    std::vector<std::vector<Line>> m_spare;
-    std::exception_ptr m_queueFailure; // a making thread's own, past the lines' failures
-    int m_makers = 0;                  // the making threads started
-    int m_makersDone = 0;              // those of them done: all, and no more blocks come
-    bool m_stopping = false;
-    // The caller's own, on cache lines of their own: it writes them line after line, while
-    // the making threads write theirs.
-    alignas(128) Block m_current;
+    // The caller's: the block it takes lines from, and the next line of it.
+    std::vector<Line> m_current;
     size_t m_at = 0;
-    bool m_failed = false;
-    std::vector<std::thread> m_threads;
+    // Last, so that its threads stop before the rest goes.
+    std::unique_ptr<Blocks> m_blocks;
 };
 
 } // namespace sw::convert

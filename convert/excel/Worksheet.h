@@ -49,9 +49,10 @@ public:
     // walkers read through this; readers override it to fetch a row at once.
     virtual void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                           std::vector<std::string>& texts) const;
-    // Readies rowTexts for calls from several threads at once, and says whether it may have
-    // them from now on; by default it serves one thread at a time.
-    [[nodiscard]] virtual bool shareRowTexts() const { return false; }
+    // Sets up now what rowTexts would set up on its first calls (reading the cells, compiling
+    // the formats), so that several threads may call it at once from here on; false when it
+    // serves one thread at a time, as by default.
+    [[nodiscard]] virtual bool prepareRowTextsForThreads() { return false; }
 
     // Replaces `cells` with value, format and text of columns first..last of one row: what the
     // walkers read when a table needs more than the texts (empty cells, errors, types).
@@ -68,7 +69,7 @@ public:
 
     // Starts reading the cells on a thread of their own, so that a walk may write the first rows
     // while later ones are still being read, and gives the area the sheet declares it uses.
-    // From then on rowTexts serves each row as soon as it is read, on several threads at once,
+    // From then on rowTexts serves each row as soon as it is read, to one thread at a time,
     // and UsedRange() waits for the whole sheet: its bounds, which may differ from the declared
     // ones. None when the sheet cannot be read so (read already, or declaring no area).
     [[nodiscard]] virtual std::optional<CellArea> readWhileWalking() { return std::nullopt; }

@@ -1,9 +1,8 @@
 #include "convert/Excel1.h"
 
+#include "convert/Cores.h"
 #include "convert/excel/ServerError.h"
 #include "tests/support/MemoryWorkbook.h"
-
-#include <sched.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -394,14 +393,10 @@ TEST(TableOptionsTest, MergedAreasFillFromTheirTopLeftCellWhenAsked)
     EXPECT_THAT(results.lines, testing::Contains("INSERT INTO \"Table1\" VALUES ('',3,30)"));
 }
 
-// Large areas are read on other threads while the lines before are written; on one core they
-// are read in turn. Both give the same lines, whatever the options ask of the cells.
+// Large areas are read on other threads while the lines before are written; with one thread
+// they are read in turn. Both give the same lines, whatever the options ask of the cells.
 TEST(TableOptionsTest, LargeAreasGiveTheSameLinesOnOneCoreAsOnTwo)
 {
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    if (CPU_COUNT(&all) < 2)
-        GTEST_SKIP() << "one core: nothing is read on a second thread";
     MemoryWorkbook book;
     test::MemoryWorksheet& sheet = book.addWorksheet("S");
     sheet.setRows(1, 1, {{"Id", "Price", "Day", "Name", "Flag", "Late text", "Note"}});
@@ -435,25 +430,15 @@ TEST(TableOptionsTest, LargeAreasGiveTheSameLinesOnOneCoreAsOnTwo)
     ConversionOptions raw = sqliteTables();
     raw.tables.values = ValueMode::Iso;
     const ConversionOptions texts; // every cell's text: rendered on two threads
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    }
     for (const ConversionOptions& o : {typed, nulls, raw, texts}) {
         VectorResults twoCores;
-        active(book, o, twoCores);
+        {
+            const ThreadBudgetOverride twoThreads(2);
+            active(book, o, twoCores);
+        }
         VectorResults oneCore;
         {
-            // This thread on one core while it converts, whatever the conversion throws.
-            struct Pinned {
-                const cpu_set_t& restore;
-                ~Pinned() { sched_setaffinity(0, sizeof restore, &restore); }
-            } pinned{all};
-            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+            const ThreadBudgetOverride oneThread(1);
             active(book, o, oneCore);
         }
         ASSERT_GT(twoCores.lines.size(), 3900u);

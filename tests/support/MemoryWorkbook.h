@@ -40,7 +40,7 @@ public:
     void Select() override;
     [[nodiscard]] excel::Cell cell(int32_t row, int32_t column) const override;
     // Reading only looks cells up: several threads may read at once.
-    [[nodiscard]] bool shareRowTexts() const override { return true; }
+    [[nodiscard]] bool prepareRowTextsForThreads() override { return true; }
     [[nodiscard]] std::vector<excel::CellArea> mergedAreas() const override { return m_merged; }
     [[nodiscard]] int selectCount() const { return m_selects; }
 

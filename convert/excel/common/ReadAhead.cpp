@@ -10,45 +10,32 @@ namespace sw::excel::common {
 bool secondThreadPays(uint64_t size)
 {
     constexpr uint64_t kWorthwhileBytes = 4u << 20;
-    return size > kWorthwhileBytes && convert::usableCores() > 1;
+    return size > kWorthwhileBytes && convert::threadBudget() > 1;
 }
 
 ReadAhead::ReadAhead(ByteSource& source, size_t chunkSize, size_t chunks)
-    : m_source(source), m_chunkSize(chunkSize)
+    : m_chunks(chunks, [&source, chunkSize](Chunks::Feed& feed) { fill(source, chunkSize, feed); })
 {
-    for (size_t i = 0; i < chunks; ++i)
-        m_free.push_back({std::make_unique_for_overwrite<char[]>(chunkSize), 0});
-    m_thread = std::thread([this] { produce(); });
 }
 
-ReadAhead::~ReadAhead()
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_changed.notify_all();
-    m_thread.join();
-}
+ReadAhead::~ReadAhead() = default;
 
-void ReadAhead::produce()
+void ReadAhead::fill(ByteSource& source, size_t chunkSize, Chunks::Feed& feed)
 {
     for (;;) {
-        Chunk chunk;
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stop || !m_free.empty(); });
-            if (m_stop)
-                return;
-            chunk = std::move(m_free.back());
-            m_free.pop_back();
-        }
+        std::optional<Chunks::Slot> slot = feed.claim();
+        if (!slot)
+            return; // stopped by the consumer
+        Chunk& chunk = slot->item;
+        if (!chunk.bytes)
+            chunk.bytes = std::make_unique_for_overwrite<char[]>(chunkSize);
         chunk.size = 0;
+        // Fill the chunk: fewer, larger hand-overs. The source's failure follows the bytes
+        // it gave before.
         std::exception_ptr failure;
         try {
-            // Fill the chunk: fewer, larger hand-overs.
-            while (chunk.size < m_chunkSize) {
-                const size_t got = m_source.read(chunk.bytes.get() + chunk.size, m_chunkSize - chunk.size);
+            while (chunk.size < chunkSize) {
+                const size_t got = source.read(chunk.bytes.get() + chunk.size, chunkSize - chunk.size);
                 if (got == 0)
                     break;
                 chunk.size += got;
@@ -56,19 +43,11 @@ void ReadAhead::produce()
         } catch (...) {
             failure = std::current_exception();
         }
-        const bool last = failure || chunk.size < m_chunkSize;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (chunk.size > 0)
-                m_ready.push_back(std::move(chunk));
-            if (last) {
-                m_failure = failure;
-                m_ready.push_back({}); // the end mark
-            }
-        }
-        m_changed.notify_all();
+        const bool last = failure || chunk.size < chunkSize;
+        // The exception goes with the chunk: this thread keeps no hold of it.
+        feed.deliver(std::move(*slot), std::move(failure));
         if (last)
-            return;
+            return; // the stream ends after this chunk
     }
 }
 
@@ -85,19 +64,23 @@ size_t ReadAhead::read(char* buffer, size_t size)
         }
         if (done > 0)
             break; // hand on what there is rather than wait
-        std::unique_lock lock(m_mutex);
         if (m_current.bytes)
-            m_free.push_back(std::move(m_current));
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !m_ready.empty(); });
-        m_current = std::move(m_ready.front());
-        m_ready.pop_front();
+            m_chunks.recycle(std::move(m_current));
         m_offset = 0;
-        if (!m_current.bytes) {
+        std::optional<Chunk> next;
+        try {
+            next = m_chunks.next();
+        } catch (...) {
+            m_current = {};
             m_ended = true;
-            if (m_failure)
-                std::rethrow_exception(m_failure);
+            throw;
         }
+        if (!next) {
+            m_current = {};
+            m_ended = true;
+            break;
+        }
+        m_current = std::move(*next);
     }
     return done;
 }

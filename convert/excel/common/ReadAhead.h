@@ -2,16 +2,11 @@
 // inflating a part and parsing it overlap on two cores.
 #pragma once
 
+#include "convert/Pipeline.h"
 #include "convert/excel/common/ByteSource.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace sw::excel::common {
 
@@ -37,20 +32,17 @@ private:
         std::unique_ptr<char[]> bytes;
         size_t size = 0;
     };
-    void produce();
+    using Chunks = convert::Pipeline<Chunk>;
 
-    ByteSource& m_source;
-    size_t m_chunkSize;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<Chunk> m_free; // chunks the producer may fill
-    std::deque<Chunk> m_ready; // filled chunks in order; an empty one marks the end
-    std::exception_ptr m_failure;
-    bool m_stop = false;
-    Chunk m_current; // the chunk being consumed
+    // On the reading thread, the only one that touches the source: fills chunks until the
+    // source ends or fails.
+    static void fill(ByteSource& source, size_t chunkSize, Chunks::Feed& feed);
+
+    // The consumer's: the chunk being consumed, and how far.
+    Chunk m_current;
     size_t m_offset = 0;
     bool m_ended = false;
-    std::thread m_thread;
+    Chunks m_chunks; // last: its thread stops before the rest goes
 };
 
 // Whether reading a part of `size` bytes pays for a second thread: not on one core, nor for

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 
 namespace sw::excel::common {
 namespace {
@@ -218,48 +219,12 @@ std::optional<StoredCell> CellStore::find(int32_t rowNumber, int32_t column) con
     return std::nullopt;
 }
 
-std::optional<UsedBounds> RowFeed::declared()
-{
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_state != State::Undeclared; });
-    return m_declared.any ? std::optional(m_declared) : std::nullopt;
-}
-
-bool RowFeed::waitFor(int32_t row)
-{
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] {
-        // Rows are numbered from 1: m_lastPublished stays 0 until a row is published.
-        return m_state == State::Stopped || m_state == State::Ended ||
-               (m_state == State::Publishing && m_lastPublished >= row);
-    });
-    return m_state != State::Stopped;
-}
-
-CellStore::RowCursor RowFeed::row(int32_t row) const
-{
-    const size_t published = m_published.load(std::memory_order_acquire);
-    const CellStore::RowEntry* begin = m_rows.get();
-    const CellStore::RowEntry* end = begin + published;
-    const CellStore::RowEntry* found = std::lower_bound(
-        begin, end, row, [](const CellStore::RowEntry& entry, int32_t number) { return entry.row < number; });
-    if (found == end || found->row != row)
-        return {};
-    return {m_blocks.get(), *found};
-}
-
-void RowFeed::cancel()
-{
-    m_cancelled.store(true, std::memory_order_relaxed);
-}
-
 void RowFeed::declare(const UsedBounds& area)
 {
-    const std::lock_guard lock(m_mutex);
     if (m_state != State::Undeclared)
         return;
     if (!area.any) {
-        publish(State::Stopped);
+        stop();
         return;
     }
     // Room for every row and cell of the area: the memory is only reserved, and touched as
@@ -268,27 +233,28 @@ void RowFeed::declare(const UsedBounds& area)
     const auto columns = static_cast<uint64_t>(area.lastColumn - area.firstColumn) + 1;
     m_rowCapacity = rows;
     m_blockCapacity = rows * columns * CellStore::kMaxWordsPerCell / CellStore::kBlockWords + 2;
-    m_rows = std::make_unique_for_overwrite<CellStore::RowEntry[]>(m_rowCapacity);
-    m_blocks = std::make_unique<const uint32_t*[]>(m_blockCapacity);
-    m_declared = area;
+    m_table.rows = std::make_unique_for_overwrite<CellStore::RowEntry[]>(m_rowCapacity);
+    m_table.blocks = std::make_unique<const uint32_t*[]>(m_blockCapacity);
     m_open = true;
-    publish(State::Publishing);
+    m_state = State::Publishing;
+    m_news.push({RowNews::Kind::Declared, 0, 0, area});
 }
 
 void RowFeed::blockAdded(size_t index, const uint32_t* words)
 {
     if (index < m_blockCapacity)
-        m_blocks[index] = words;
+        m_table.blocks[index] = words;
     else
         stop();
 }
 
 void RowFeed::rowAdded(const CellStore::RowEntry& entry, bool inOrder)
 {
-    if (++m_seen % kBatchRows == 0 && m_cancelled.load(std::memory_order_relaxed))
+    if (++m_seen % kBatchRows == 0 && m_news.stopToken().stop_requested())
         throw Cancelled{};
     if (!inOrder) {
-        m_reordered.store(true, std::memory_order_release);
+        if (!std::exchange(m_toldOrder, true))
+            m_news.push({RowNews::Kind::Reordered, 0, 0, {}});
         stop();
         return;
     }
@@ -296,11 +262,9 @@ void RowFeed::rowAdded(const CellStore::RowEntry& entry, bool inOrder)
         stop();
         return;
     }
-    m_rows[m_added++] = entry;
-    if (m_added % kBatchRows == 0) {
-        const std::lock_guard lock(m_mutex);
-        publish(State::Publishing);
-    }
+    m_table.rows[m_added++] = entry;
+    if (m_added % kBatchRows == 0)
+        tell(RowNews::Kind::Published);
 }
 
 void RowFeed::stop()
@@ -309,14 +273,8 @@ void RowFeed::stop()
         return;
     m_stopped = true;
     m_open = false;
-    const std::lock_guard lock(m_mutex);
     if (m_state != State::Ended)
-        publish(State::Stopped);
-}
-
-bool RowFeed::servedRowsHold() const
-{
-    return !m_reordered.load(std::memory_order_acquire);
+        tell(RowNews::Kind::Stopped);
 }
 
 void RowFeed::end()
@@ -324,19 +282,94 @@ void RowFeed::end()
     if (m_stopped)
         return;
     m_open = false;
-    const std::lock_guard lock(m_mutex);
-    publish(m_state == State::Publishing ? State::Ended : State::Stopped);
+    tell(m_state == State::Publishing ? RowNews::Kind::Ended : RowNews::Kind::Stopped);
 }
 
-void RowFeed::publish(State state)
+void RowFeed::tell(RowNews::Kind kind)
 {
-    if (state == State::Publishing || state == State::Ended) {
-        m_published.store(m_added, std::memory_order_release);
-        if (m_added > 0)
-            m_lastPublished = m_rows[m_added - 1].row;
+    if (kind == RowNews::Kind::Stopped) {
+        m_state = State::Stopped;
+        m_news.push({kind, 0, 0, {}});
+        return;
     }
-    m_state = state;
-    m_changed.notify_all();
+    m_state = kind == RowNews::Kind::Ended ? State::Ended : State::Publishing;
+    // The rows told of were written before: the pipeline hands them over with the news.
+    m_news.push({kind, m_added, m_added > 0 ? m_table.rows[m_added - 1].row : 0, {}});
+}
+
+bool RowsAsRead::take()
+{
+    if (m_over)
+        return false;
+    std::optional<RowNews> news;
+    try {
+        news = m_news.next();
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+    if (!news) {
+        // The adding thread is done: what was not published is had from the whole store.
+        m_over = true;
+        if (m_state != State::Ended)
+            m_state = State::Stopped;
+        return false;
+    }
+    switch (news->kind) {
+    case RowNews::Kind::Declared:
+        m_declared = news->area;
+        m_state = State::Publishing;
+        break;
+    case RowNews::Kind::Published:
+    case RowNews::Kind::Ended:
+        m_published = news->rows;
+        if (news->rows > 0)
+            m_lastPublished = news->lastRow;
+        m_state = news->kind == RowNews::Kind::Ended ? State::Ended : State::Publishing;
+        break;
+    case RowNews::Kind::Stopped:
+        if (m_state != State::Ended)
+            m_state = State::Stopped;
+        break;
+    case RowNews::Kind::Reordered:
+        m_reordered = true;
+        break;
+    }
+    return true;
+}
+
+std::optional<UsedBounds> RowsAsRead::declared()
+{
+    while (m_state == State::Undeclared && take()) {
+    }
+    return m_declared.any ? std::optional(m_declared) : std::nullopt;
+}
+
+bool RowsAsRead::waitFor(int32_t row)
+{
+    // Rows are numbered from 1: m_lastPublished stays 0 until a row is published.
+    while (m_state != State::Stopped && m_state != State::Ended &&
+           !(m_state == State::Publishing && m_lastPublished >= row) && take()) {
+    }
+    return m_state == State::Ended || (m_state == State::Publishing && m_lastPublished >= row);
+}
+
+CellStore::RowCursor RowsAsRead::row(int32_t row) const
+{
+    const CellStore::RowEntry* begin = m_table.rows.get();
+    const CellStore::RowEntry* end = begin + m_published;
+    const CellStore::RowEntry* found = std::lower_bound(
+        begin, end, row, [](const CellStore::RowEntry& entry, int32_t number) { return entry.row < number; });
+    if (found == end || found->row != row)
+        return {};
+    return {m_table.blocks.get(), *found};
+}
+
+std::exception_ptr RowsAsRead::finish()
+{
+    while (take()) {
+    }
+    m_finished = true;
+    return m_failure;
 }
 
 } // namespace sw::excel::common

@@ -3,11 +3,11 @@
 // per row an entry with its first word, and a dense index from row number to entry.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
+#include "convert/Pipeline.h"
+
 #include <cstdint>
+#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -124,67 +124,120 @@ private:
     RowFeed* m_feed = nullptr;
 };
 
-// The rows of a CellStore being filled on one thread, for readers on others. Once the store
-// knows the area its sheet declares, each row added is published (in batches), and readers may
+// The rows of a CellStore being filled on one thread, for a walk on another. Once the store
+// knows the area its sheet declares, each row added is published (in batches), and the walk may
 // read every published row while later ones are still being added: the store's words never
-// move, and this keeps its own table of them, sized for the declared area. Publishing stops
-// early for rows out of order (which finish() merges: rows read before may not hold), for more
-// rows or words than the declared area makes room for, and for a sheet that declares no area;
-// readers then wait for the whole store.
+// move, and a RowTable keeps its own table of them, sized for the declared area. Publishing
+// stops early for rows out of order (which finish() merges: rows read before may not hold), for
+// more rows or words than the declared area makes room for, and for a sheet that declares no
+// area; the walk then waits for the whole store.
+//
+// The adding thread's RowFeed tells the walk's RowsAsRead what it published through a
+// pipeline of RowNews; the table itself is written by the adding side only past the rows it
+// has told of, and read by the walk only up to them.
+
+// The published rows: room for every row and block of the declared area, made before the area
+// is told.
+struct RowTable {
+    std::unique_ptr<const uint32_t*[]> blocks;
+    std::unique_ptr<CellStore::RowEntry[]> rows;
+};
+
+// What the adding side tells the walk, in order.
+struct RowNews {
+    enum class Kind : uint8_t {
+        Declared,  // the area, before any row: publishing starts
+        Published, // `rows` rows are published, the last of them row `lastRow`
+        Ended,     // the same, and every row was added
+        Stopped,   // no more rows are published: the walk waits for the whole store
+        Reordered, // a row came out of order: rows served before may not hold
+    };
+    Kind kind = Kind::Stopped;
+    size_t rows = 0;
+    int32_t lastRow = 0;
+    UsedBounds area; // Declared
+};
+using RowNewsPipeline = convert::Pipeline<RowNews>;
+
+// The adding side, made by and used on the thread that fills the store; the CellStore calls
+// it as rows come.
 class RowFeed {
 public:
-    // Thrown into the adding thread once cancel() was called, to end the read early.
+    // Thrown into the adding thread once the walk stops the pipeline, to end the read early.
     struct Cancelled {};
 
-    // The reading side. The area the store was told before its first row; none when publishing
-    // stopped before it started.
-    [[nodiscard]] std::optional<UsedBounds> declared();
-    // Waits until row `row` may be read through row(): a later row was published, or the store
-    // ended. False when the row cannot be had from here (publishing stopped early).
-    [[nodiscard]] bool waitFor(int32_t row);
-    // The cells of a published row; none stored for a row the store skipped.
-    [[nodiscard]] CellStore::RowCursor row(int32_t row) const;
-    // Makes the adding thread throw Cancelled at its next batch of rows.
-    void cancel();
-    // False once a row came out of order: finish() merges or moves it, so a row read earlier
-    // (or a row missing then) may not be the row the store holds in the end.
-    [[nodiscard]] bool servedRowsHold() const;
+    RowFeed(RowNewsPipeline::Feed& news, RowTable& table) : m_news(news), m_table(table) {}
+    RowFeed(const RowFeed&) = delete;
+    RowFeed& operator=(const RowFeed&) = delete;
 
-    // The adding side, called by the CellStore.
     void declare(const UsedBounds& area);
     void blockAdded(size_t index, const uint32_t* words);
     // A row added; not `inOrder` when its number is not above the row before.
     void rowAdded(const CellStore::RowEntry& entry, bool inOrder);
-    // No more rows are published: they are not as declared, or the read failed.
+    // No more rows are published: they are not as declared.
     void stop();
     // Every row was added.
     void end();
 
 private:
     enum class State : uint8_t { Undeclared, Publishing, Ended, Stopped };
-    // Rows published at once: the readers wait for a batch, not a row.
+    // Rows published at once: the walk waits for a batch, not a row.
     static constexpr size_t kBatchRows = 1024;
 
-    void publish(State state); // with m_mutex held
+    void tell(RowNews::Kind kind);
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    State m_state = State::Undeclared;
-    UsedBounds m_declared;
-    int32_t m_lastPublished = 0; // the row number of the last published row
-    std::atomic<bool> m_reordered{false};
-    std::atomic<bool> m_cancelled{false};
-    std::atomic<size_t> m_published{0};
-    // Sized once declared; the adding thread writes past m_published only.
-    std::unique_ptr<const uint32_t*[]> m_blocks;
-    std::unique_ptr<CellStore::RowEntry[]> m_rows;
-    // The adding thread's own.
+    RowNewsPipeline::Feed& m_news;
+    RowTable& m_table;
+    State m_state = State::Undeclared; // as last told
     size_t m_blockCapacity = 0;
     size_t m_rowCapacity = 0;
-    size_t m_added = 0;     // rows written to m_rows
-    size_t m_seen = 0;      // rows added to the store
-    bool m_open = false;    // rows are published
-    bool m_stopped = false; // stop() was called
+    size_t m_added = 0;       // rows written to the table
+    size_t m_seen = 0;        // rows added to the store
+    bool m_open = false;      // rows are published
+    bool m_stopped = false;   // stop() was called
+    bool m_toldOrder = false; // Reordered was told
+};
+
+// The walk's side: what the adding side published, as far as it was told. One thread at a time
+// uses it: the walk's, then the one that waits for the whole store.
+class RowsAsRead {
+public:
+    RowsAsRead(RowNewsPipeline& news, const RowTable& table) : m_news(news), m_table(table) {}
+    RowsAsRead(const RowsAsRead&) = delete;
+    RowsAsRead& operator=(const RowsAsRead&) = delete;
+
+    // The area the store was told before its first row; none when publishing stopped before it
+    // started.
+    [[nodiscard]] std::optional<UsedBounds> declared();
+    // Waits until row `row` may be read through row(): a later row was published, or the store
+    // ended. False when the row cannot be had from here (publishing stopped early).
+    [[nodiscard]] bool waitFor(int32_t row);
+    // The cells of a published row; none stored for a row the store skipped.
+    [[nodiscard]] CellStore::RowCursor row(int32_t row) const;
+    // Takes the news until the adding thread is done, and gives what it threw, if anything.
+    [[nodiscard]] std::exception_ptr finish();
+    // Whether finish() was called: the store is whole.
+    [[nodiscard]] bool finished() const { return m_finished; }
+    // After finish(): false when a row came out of order, as finish() merges or moves it, so a
+    // row read earlier (or a row missing then) may not be the row the store holds in the end.
+    [[nodiscard]] bool servedRowsHold() const { return !m_reordered; }
+
+private:
+    enum class State : uint8_t { Undeclared, Publishing, Ended, Stopped };
+
+    // Takes the next news; false once there is none.
+    bool take();
+
+    RowNewsPipeline& m_news;
+    const RowTable& m_table;
+    State m_state = State::Undeclared;
+    UsedBounds m_declared;
+    size_t m_published = 0;
+    int32_t m_lastPublished = 0; // the row number of the last published row
+    bool m_reordered = false;
+    bool m_finished = false;
+    bool m_over = false; // no more news come
+    std::exception_ptr m_failure;
 };
 
 } // namespace sw::excel::common

@@ -4,32 +4,33 @@
 #include "convert/excel/common/ReadErrors.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
 namespace sw::excel::common {
 
 // A read on a thread of its own: the content it fills, its rows as they come, and its end.
+// The content and the row table are the reading thread's until the walk's side has taken
+// the news to the end (RowsAsRead::finish()), which waits for that thread.
 struct StoredSheet::Reading {
     SheetContent content;
-    RowFeed feed;
-    std::exception_ptr failure;
-    std::atomic<bool> done{false};
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::thread thread;
+    RowTable table;
+    RowNewsPipeline news;
+    RowsAsRead rows{news, table}; // the walk's side
+    std::exception_ptr failure;   // what the read threw, once finished
+
+    // Starts reading `sheet`: the thread gets the content and the table it fills, made before it.
+    explicit Reading(const StoredSheet& sheet)
+        : news(RowNewsPipeline::kUnbounded,
+               [this, &sheet](RowNewsPipeline::Feed& feed) { sheet.readPublishing(feed, content, table); })
+    {
+    }
 
     // The whole content, once read; rethrows what the read threw.
     const SheetContent& wait()
     {
-        if (!done.load(std::memory_order_acquire)) {
-            std::unique_lock lock(mutex);
-            finished.wait(lock, [&] { return done.load(std::memory_order_relaxed); });
-        }
+        if (!rows.finished())
+            failure = rows.finish();
         if (failure)
             std::rethrow_exception(failure);
         return content;
@@ -48,45 +49,43 @@ StoredSheet::~StoredSheet()
 
 void StoredSheet::stopReading()
 {
-    if (!m_reading || !m_reading->thread.joinable())
-        return;
-    m_reading->feed.cancel();
-    m_reading->thread.join();
+    if (m_reading)
+        m_reading->news.stop();
 }
 
 std::optional<excel::CellArea> StoredSheet::readWhileWalking()
 {
     if (m_declares == DeclaresArea::No || m_content || m_reading)
         return std::nullopt;
-    auto reading = std::make_unique<Reading>();
-    Reading& r = *reading;
-    r.content.cells.publishTo(&r.feed);
+    std::unique_ptr<Reading> reading;
     try {
-        r.thread = std::thread([this, &r] {
-            try {
-                readSheetOrExplain(m_book.path, name(), [&] { m_read(r.content); });
-            } catch (...) {
-                r.failure = std::current_exception();
-            }
-            r.feed.stop(); // readers waiting for rows go on to wait(); a finished store keeps its rows
-            const std::lock_guard lock(r.mutex);
-            r.done.store(true, std::memory_order_release);
-            r.finished.notify_all();
-        });
+        reading = std::make_unique<Reading>(*this);
     } catch (const std::system_error&) {
         return std::nullopt; // no thread to be had: the sheet is read on first use, as usual
     }
     m_reading = std::move(reading);
-    const std::optional<UsedBounds> declared = r.feed.declared();
+    const std::optional<UsedBounds> declared = m_reading->rows.declared();
     if (!declared)
         return std::nullopt;
     return excel::CellArea{declared->firstRow, declared->firstColumn, declared->lastRow,
                            declared->lastColumn};
 }
 
+void StoredSheet::readPublishing(RowNewsPipeline::Feed& news, SheetContent& content, RowTable& table) const
+{
+    RowFeed feed(news, table);
+    content.cells.publishTo(&feed);
+    readSheetOrExplain(m_book.path, name(), [&] { m_read(content); });
+    content.cells.publishTo(nullptr);
+}
+
 bool StoredSheet::rowsServedHold() const
 {
-    return !m_reading || m_reading->feed.servedRowsHold();
+    if (!m_reading)
+        return true;
+    if (!m_reading->rows.finished())
+        m_reading->failure = m_reading->rows.finish();
+    return m_reading->rows.servedRowsHold();
 }
 
 const SheetContent& StoredSheet::content() const
@@ -254,8 +253,7 @@ void StoredSheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                            std::vector<std::string>& texts) const
 {
     clearRowTexts(texts, firstColumn, lastColumn);
-    if (m_reading && !m_reading->done.load(std::memory_order_acquire) &&
-        rowTextsAsRead(row, firstColumn, lastColumn, texts))
+    if (m_reading && !m_reading->rows.finished() && rowTextsAsRead(row, firstColumn, lastColumn, texts))
         return;
     const CellStore& store = content().cells;
     visitRow(store.row(row), firstColumn, lastColumn,
@@ -265,9 +263,9 @@ void StoredSheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
 bool StoredSheet::rowTextsAsRead(int32_t row, int32_t firstColumn, int32_t lastColumn,
                                  std::vector<std::string>& texts) const
 {
-    if (!m_reading->feed.waitFor(row))
+    if (!m_reading->rows.waitFor(row))
         return false;
-    CellStore::RowCursor cursor = m_reading->feed.row(row);
+    CellStore::RowCursor cursor = m_reading->rows.row(row);
     StoredCell cell;
     while (cursor.next(cell) && cell.column <= lastColumn) {
         if (cell.kind == CellKind::SheetText) {
@@ -281,14 +279,15 @@ bool StoredSheet::rowTextsAsRead(int32_t row, int32_t firstColumn, int32_t lastC
     return true;
 }
 
-bool StoredSheet::shareRowTexts() const
+bool StoredSheet::prepareRowTextsForThreads()
 {
-    // What rowTexts would set up on first use is set up now; after that it only reads the
-    // cells, the strings and the compiled formats, and the renderer keeps nothing of a call.
-    // A sheet being read on its own thread is not waited for: rowTexts serves its rows as they
-    // come, and its read leaves the formats alone.
-    if (!m_reading)
-        (void)content();
+    // A sheet being read on its own thread serves its rows as they come to one thread at a
+    // time. Else what rowTexts would set up on first use is set up now; after that it only
+    // reads the cells, the strings and the compiled formats, and the renderer keeps nothing of
+    // a call.
+    if (m_reading && !m_reading->rows.finished())
+        return false;
+    (void)content();
     m_book.formats.compileAll(*m_book.renderer);
     return true;
 }

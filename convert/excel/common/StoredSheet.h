@@ -64,7 +64,7 @@ public:
                    std::vector<excel::Cell>& cells) const override;
     void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                   std::vector<std::string>& texts) const override;
-    [[nodiscard]] bool shareRowTexts() const override;
+    [[nodiscard]] bool prepareRowTextsForThreads() override;
     [[nodiscard]] std::vector<excel::CellArea> mergedAreas() const override;
     [[nodiscard]] std::optional<excel::CellArea> readWhileWalking() override;
     [[nodiscard]] bool rowsServedHold() const override;
@@ -75,6 +75,9 @@ private:
     struct Reading;
 
     const SheetContent& content() const;
+    // On the reading thread: reads the sheet into `content`, telling the walk its rows through
+    // `news` as they are added to `table`.
+    void readPublishing(RowNewsPipeline::Feed& news, SheetContent& content, RowTable& table) const;
     // The texts of a row from the cells read so far; false when the row must wait for the
     // whole sheet.
     bool rowTextsAsRead(int32_t row, int32_t firstColumn, int32_t lastColumn,

@@ -65,7 +65,7 @@ void OdsWorksheet::rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn
     }
 }
 
-bool OdsWorksheet::shareRowTexts() const
+bool OdsWorksheet::prepareRowTextsForThreads()
 {
     // After this, rowTexts only reads the cells, the texts and the prepared formats, and the
     // renderer keeps nothing of a call.

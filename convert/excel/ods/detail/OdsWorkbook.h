@@ -28,7 +28,7 @@ public:
     void rowTexts(int32_t row, int32_t firstColumn, int32_t lastColumn,
                   std::vector<std::string>& texts) const override;
     [[nodiscard]] std::vector<excel::CellArea> mergedAreas() const override { return m_merged; }
-    [[nodiscard]] bool shareRowTexts() const override;
+    [[nodiscard]] bool prepareRowTextsForThreads() override;
 
 private:
     const StringPool& m_texts;

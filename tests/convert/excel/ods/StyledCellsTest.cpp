@@ -302,7 +302,7 @@ TEST_F(StyledCellsTest, RowTextsFromTwoThreadsAtOnceAreTheOnesOfOne)
                     floatCell(std::to_string(r), "", std::to_string(r)) +
                     cell("office:value-type=\"string\"", "text " + std::to_string(r)));
     excel::Worksheet& sheet = open(styles, rows);
-    ASSERT_TRUE(sheet.shareRowTexts());
+    ASSERT_TRUE(sheet.prepareRowTextsForThreads());
     std::vector<std::vector<std::string>> twoThreads(kRows);
     const auto render = [&](int32_t first) {
         for (int32_t r = first; r <= kRows; r += 2)

@@ -57,6 +57,8 @@ TEST(XlsbWalkWhileReadingTest, LinesAreThoseOfTheSheetReadWholeWhateverItDeclare
         {"a record cut short after many rows", 7000, 3,
          rows(1, 5000) + test::rowHeader(5000) + record(2, "ab"), true},
     };
+    // Two threads, also on a machine with one core: the walk goes while the sheet is read.
+    const convert::ThreadBudgetOverride twoThreads(2);
     test::TempDir dir;
     test::TestRenderer renderer;
     for (const Case& c : cases) {
@@ -74,10 +76,8 @@ TEST(XlsbWalkWhileReadingTest, LinesAreThoseOfTheSheetReadWholeWhateverItDeclare
         EXPECT_EQ(sw::test::convertedLines(*openXlsbWorkbook(path, renderer), convert::Scope::EntireWorkbook,
                                            counted),
                   expected);
-        if (convert::usableCores() > 1) {
-            EXPECT_GE(counted.marks, 1);
-            EXPECT_EQ(counted.takenBack, c.takenBack ? 1 : 0);
-        }
+        EXPECT_GE(counted.marks, 1);
+        EXPECT_EQ(counted.takenBack, c.takenBack ? 1 : 0);
     }
 }
 

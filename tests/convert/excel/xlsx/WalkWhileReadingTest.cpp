@@ -50,7 +50,8 @@ protected:
 
 TEST_F(WalkWhileReadingTest, LinesAreThoseOfTheSheetReadWholeWhateverItDeclares)
 {
-    const bool twoCores = convert::usableCores() > 1;
+    // Two threads, also on a machine with one core: the walk goes while the sheet is read.
+    const convert::ThreadBudgetOverride twoThreads(2);
     struct Case {
         const char* name;
         std::string dimension;
@@ -95,7 +96,7 @@ TEST_F(WalkWhileReadingTest, LinesAreThoseOfTheSheetReadWholeWhateverItDeclares)
             const std::vector<std::string> expected = convert(path, scope, kept);
             ASSERT_FALSE(expected.empty());
             EXPECT_EQ(convert(path, scope, counted), expected);
-            if (twoCores && scope == convert::Scope::EntireWorkbook) {
+            if (scope == convert::Scope::EntireWorkbook) {
                 EXPECT_GE(counted.marks, 1);
                 EXPECT_EQ(counted.takenBack, c.takenBack ? 1 : 0);
             }
