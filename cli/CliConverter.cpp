@@ -2,6 +2,7 @@
 
 #include "cli/AtomicFile.h"
 
+#include "convert/Cores.h"
 #include "convert/ExceptionText.h"
 #include "convert/RunEngine.h"
 #include "convert/excel/ServerError.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 namespace sw::cli {
 namespace {
@@ -198,8 +198,7 @@ RunOutcome convertInOrder(const CliOptions& options, excel::WorkbookOpener& open
 RunOutcome convertAll(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
                       std::ostream& err, bool progress, AtomicFile* file)
 {
-    const unsigned jobs =
-        options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobs = options.jobs != 0 ? options.jobs : static_cast<unsigned>(convert::defaultJobs());
     if (jobs == 1 || options.workbooks.size() <= 1) {
         const std::unique_ptr<excel::WorkbookOpener> opener = makeOpener();
         return convertInOrder(options, *opener, nullptr, out, file, err, progress);

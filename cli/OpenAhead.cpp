@@ -24,69 +24,37 @@ void readCellsAhead(excel::Workbook& book, convert::Scope scope)
     }
 }
 
+// Threads that read ahead while the walk works on one more workbook.
+int readingThreads(unsigned jobs)
+{
+    return static_cast<int>(std::max(jobs, 2u) - 1);
+}
+
 } // namespace
 
 OpenAhead::OpenAhead(std::vector<std::string> paths, convert::Scope scope, unsigned jobs,
-                     const OpenerFactory& makeOpener)
-    : m_paths(std::move(paths)), m_scope(scope)
+                     OpenerFactory makeOpener)
+    : m_paths(std::move(paths)), m_scope(scope), m_makeOpener(std::move(makeOpener)),
+      m_pipeline(
+          static_cast<size_t>(readingThreads(jobs)), [this](auto& feed) { read(feed); }, readingThreads(jobs),
+          static_cast<int64_t>(m_paths.size()))
 {
-    const size_t threads = std::max<size_t>(1, std::min<size_t>(jobs, m_paths.size()));
-    m_slots.resize(threads);
-    for (size_t k = 0; k < threads; ++k) {
-        m_slots[k].opener = makeOpener();
-        m_slots[k].index = k;
-    }
-    for (size_t k = 0; k < threads; ++k)
-        m_threads.emplace_back([this, k] { run(k); });
 }
 
-OpenAhead::~OpenAhead()
+void OpenAhead::read(convert::Pipeline<Opened>::Feed& feed)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    for (std::thread& thread : m_threads)
-        thread.join();
-}
-
-void OpenAhead::run(size_t k)
-{
-    Slot& slot = m_slots[k];
-    for (;;) {
-        size_t index = 0;
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stopping || slot.free; });
-            if (m_stopping || slot.index >= m_paths.size())
-                return;
-            index = slot.index;
-            slot.free = false;
-        }
-        std::unique_ptr<excel::Workbook> book;
-        std::exception_ptr failure;
+    while (std::optional<convert::Pipeline<Opened>::Slot> slot = feed.claim()) {
+        Opened& opened = slot->item;
         try {
-            book = slot.opener->open(m_paths[index]);
-            // A workbook the walk waits for already goes to it unread: the walk may then read
-            // its sheets while it walks them, on two cores.
-            bool awaited = false;
-            {
-                const std::lock_guard lock(m_mutex);
-                awaited = m_awaited == index;
-            }
-            if (!awaited)
-                readCellsAhead(*book, m_scope);
+            if (!opened.opener)
+                opened.opener = m_makeOpener();
+            opened.book = opened.opener->open(m_paths[static_cast<size_t>(slot->index())]);
+            if (m_awaited.load() != slot->index())
+                readCellsAhead(*opened.book, m_scope);
         } catch (...) {
-            failure = std::current_exception();
+            opened.failure = std::current_exception();
         }
-        {
-            const std::lock_guard lock(m_mutex);
-            slot.book = std::move(book);
-            slot.failure = std::move(failure);
-            slot.ready = true;
-        }
-        m_changed.notify_all();
+        feed.deliver(std::move(*slot));
     }
 }
 
@@ -94,31 +62,21 @@ std::unique_ptr<excel::Workbook> OpenAhead::open(const std::string& path)
 {
     if (m_next >= m_paths.size() || m_paths[m_next] != path)
         throw std::logic_error("workbooks opened out of their order: " + path);
-    Slot& slot = m_slots[m_next % m_slots.size()];
-    std::unique_lock lock(m_mutex);
-    m_awaited = m_next;
-    m_changed.wait(lock, [&] { return slot.ready; });
-    m_awaited = kNone;
-    slot.ready = false;
+    m_awaited = static_cast<int64_t>(m_next);
+    std::optional<Opened> opened = m_pipeline.next();
+    if (!opened)
+        throw std::logic_error("the reading threads ended before " + path);
     ++m_next;
-    m_walking = true;
-    if (slot.failure)
-        std::rethrow_exception(std::exchange(slot.failure, nullptr));
-    return std::move(slot.book);
+    m_walkedOpener = std::move(opened->opener);
+    if (opened->failure)
+        std::rethrow_exception(opened->failure);
+    return std::move(opened->book);
 }
 
 void OpenAhead::done()
 {
-    if (!m_walking)
-        return;
-    m_walking = false;
-    Slot& slot = m_slots[(m_next - 1) % m_slots.size()];
-    {
-        const std::lock_guard lock(m_mutex);
-        slot.index += m_slots.size();
-        slot.free = true;
-    }
-    m_changed.notify_all();
+    if (m_walkedOpener)
+        m_pipeline.recycle({std::move(m_walkedOpener), nullptr, nullptr});
 }
 
 } // namespace sw::cli

@@ -5,15 +5,14 @@
 #pragma once
 
 #include "convert/ConversionOptions.h"
+#include "convert/Pipeline.h"
 #include "convert/excel/Application.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace sw::cli {
@@ -22,25 +21,22 @@ namespace sw::cli {
 using OpenerFactory = std::function<std::unique_ptr<excel::WorkbookOpener>()>;
 
 // A WorkbookOpener over the batch: open(path) returns the workbook of the next path in
-// order, read ahead by one of `jobs` threads (or rethrows what reading it threw); a workbook
-// the walk already waits for is handed over as soon as it is open, its cells unread. Thread k
-// reads paths k, k + jobs, ...; it reads its next only when the walk is done with its last,
-// so that the workbook being walked and the thread's opener are never used at once, and at
-// most `jobs` workbooks are in memory.
+// order, read ahead on `jobs` - 1 threads (or rethrows what reading it threw); a workbook the
+// walk already waits for is handed over as soon as it is open, its cells unread, so that the
+// walk may read them while it walks them. Each workbook travels with the opener that read it,
+// which goes back to the reading threads only once the walk is done with the workbook: a
+// workbook being walked and its opener are never used by two threads at once, and at most
+// `jobs` workbooks are in memory.
 //
 //   OpenAhead ahead(paths, scope, 2, [&] { return makeOpener(); });
 //   for (const std::string& path : paths) {
 //       auto book = ahead.open(path); // in order
 //       ... walk it ...
-//       ahead.done();                  // its thread may read the next
+//       ahead.done();                  // its opener may read the next
 //   }
 class OpenAhead final : public excel::WorkbookOpener {
 public:
-    OpenAhead(std::vector<std::string> paths, convert::Scope scope, unsigned jobs,
-              const OpenerFactory& makeOpener);
-    ~OpenAhead() override;
-    OpenAhead(const OpenAhead&) = delete;
-    OpenAhead& operator=(const OpenAhead&) = delete;
+    OpenAhead(std::vector<std::string> paths, convert::Scope scope, unsigned jobs, OpenerFactory makeOpener);
 
     // The next workbook in order; `path` must be its path.
     [[nodiscard]] std::unique_ptr<excel::Workbook> open(const std::string& path) override;
@@ -48,27 +44,22 @@ public:
     void done();
 
 private:
-    struct Slot {
+    // A workbook as a reading thread opened it, with the opener that did.
+    struct Opened {
         std::unique_ptr<excel::WorkbookOpener> opener;
         std::unique_ptr<excel::Workbook> book;
         std::exception_ptr failure;
-        size_t index = 0;   // the path the slot reads or has read
-        bool ready = false; // book or failure holds path `index`
-        bool free = true;   // the walk is done with the slot's last workbook
     };
-    void run(size_t slot);
+    void read(convert::Pipeline<Opened>::Feed& feed);
 
-    std::vector<std::string> m_paths;
-    convert::Scope m_scope;
-    std::vector<Slot> m_slots;
-    static constexpr size_t kNone = static_cast<size_t>(-1);
-    size_t m_next = 0;        // the path open() gives next
-    size_t m_awaited = kNone; // the path open() waits for
-    bool m_walking = false;   // open() gave a workbook that done() has not released
-    bool m_stopping = false;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::thread> m_threads;
+    const std::vector<std::string> m_paths;
+    const convert::Scope m_scope;
+    const OpenerFactory m_makeOpener;
+    std::atomic<int64_t> m_awaited = -1; // the path open() waits for
+    // The walk's own: the path open() gives next, and the opener of the workbook it gave last.
+    size_t m_next = 0;
+    std::unique_ptr<excel::WorkbookOpener> m_walkedOpener;
+    convert::Pipeline<Opened> m_pipeline; // last: its threads use the members above
 };
 
 } // namespace sw::cli
