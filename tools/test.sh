@@ -42,10 +42,10 @@ run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DSW_SANITIZE=ON -DCMA
 
 echo "== Tests of the helper threads under ThreadSanitizer"
 # Only the tests that run helper threads (sw_threads_tests, label "threads"): the pipeline, the
-# lines made ahead, bytes inflated ahead, sheets walked while read.
+# lines made ahead, bytes inflated ahead, sheets walked while read, workbooks read ahead (--jobs).
 (
   unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
   cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSW_SANITIZE_THREAD=ON \
     -DSW_BUILD_GUI=OFF -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
   cmake --build "$root/build/tsan" --target sw_threads_tests
