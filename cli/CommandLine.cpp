@@ -163,6 +163,17 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     if (statements.onConflict != sql::OnConflict::Error && statements.primaryKey.empty())
         return usageError("--on-conflict " + std::string(sql::onConflictName(statements.onConflict)) +
                           " needs --primary-key: the key tells which rows conflict");
+    if (statements.insertForm == sql::InsertForm::Copy) {
+        if (statements.dialect != sql::DialectId::Postgresql)
+            return usageError("--insert-form copy goes with --dialect postgresql: COPY ... FROM stdin is "
+                              "PostgreSQL's");
+        if (statements.onConflict != sql::OnConflict::Error)
+            return usageError("--insert-form copy cannot go with --on-conflict: COPY fails on a key that "
+                              "is there already; use INSERT lines for that");
+        if (!statements.semicolon)
+            return usageError("--insert-form copy needs the \";\" that ends the COPY line: psql sends "
+                              "the statement there and reads the data lines after it");
+    }
     if (!statements.schema.empty()) {
         const sql::Dialect chosen(statements.dialect, statements.delimiter);
         const bool control = std::any_of(statements.schema.begin(), statements.schema.end(), [](char c) {

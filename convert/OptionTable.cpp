@@ -321,6 +321,16 @@ std::vector<Option> makeTable()
             sql::onConflictName),
     });
     table.push_back({
+        .flags = "--insert-form",
+        .help = "with --dialect postgresql: insert (INSERT lines) or copy (COPY ... FROM stdin with a data "
+                "line per row, which psql loads many times faster)",
+        .kind = OptionKind::Word,
+        .words = {"insert", "copy"},
+        .access = wordField(
+            [](auto& o) -> auto& { return o.statements.insertForm; }, sql::insertFormFromName,
+            sql::insertFormName),
+    });
+    table.push_back({
         .flags = "--eol",
         .help = "line ends: crlf or lf",
         .key = "Line Ends",

@@ -52,6 +52,31 @@ namespace {
 // The spellings of a choice of the command line and the settings, in the order of its enum.
 constexpr std::array<std::string_view, 3> kOnConflictNames = {"error", "ignore", "update"};
 constexpr std::array<std::string_view, 3> kCreateFormNames = {"plain", "if-not-exists", "drop-and-create"};
+constexpr std::array<std::string_view, 2> kInsertFormNames = {"insert", "copy"};
+
+// A text as a field of COPY's text format: a backslash, a tab and the line breaks escaped, every
+// other byte as it is ("COPY", PostgreSQL documentation, "Text Format").
+void appendCopyText(std::string& out, std::string_view text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
 
 template <class Choice>
 std::optional<Choice> choiceNamed(std::span<const std::string_view> names, std::string_view name)
@@ -72,6 +97,16 @@ std::string_view onConflictName(OnConflict choice)
 std::optional<OnConflict> onConflictFromName(std::string_view name)
 {
     return choiceNamed<OnConflict>(kOnConflictNames, name);
+}
+
+std::string_view insertFormName(InsertForm form)
+{
+    return kInsertFormNames[static_cast<size_t>(form)];
+}
+
+std::optional<InsertForm> insertFormFromName(std::string_view name)
+{
+    return choiceNamed<InsertForm>(kInsertFormNames, name);
 }
 
 std::string_view createFormName(CreateForm form)
@@ -117,8 +152,8 @@ StatementWriter::Checkpoint StatementWriter::checkpoint() const
     return Checkpoint{
         m_results.mark(),       m_tableNames,   m_tables,     std::move(current), m_source,
         m_rowOfTable,           m_sessionReady, m_schemaMade, m_transactionOpen,  m_rowsSinceCommit,
-        m_createdInTransaction, m_rowLimit,     m_pending,    m_pendingRows,      m_notes.size(),
-        m_linesWritten};
+        m_createdInTransaction, m_rowLimit,     m_pending,    m_pendingRows,      m_copyOpen,
+        m_notes.size(),         m_linesWritten};
 }
 
 void StatementWriter::takeBack(const Checkpoint& saved)
@@ -139,6 +174,7 @@ void StatementWriter::takeBack(const Checkpoint& saved)
     m_rowLimit = saved.rowLimit;
     m_pending = saved.pending;
     m_pendingRows = saved.pendingRows;
+    m_copyOpen = saved.copyOpen;
     m_notes.resize(std::min(m_notes.size(), saved.notes));
     m_linesWritten = saved.linesWritten;
 }
@@ -157,6 +193,7 @@ bool StatementWriter::abandon(const Checkpoint& saved)
     // The rows held back were never written; the lines written stay, and what they changed is
     // undone as far as the transaction reaches.
     m_notes.resize(std::min(m_notes.size(), saved.notes));
+    endCopy(); // else the ROLLBACK would be read as data
     m_pending.clear();
     m_pendingRows = 0;
     m_current = nullptr;
@@ -448,6 +485,11 @@ void StatementWriter::shapeInsert(Table& table) const
     }
     const bool update = handled && m_options.onConflict == OnConflict::Update && !rest.empty();
     const DialectId id = m_dialect.id();
+    if (m_options.insertForm == InsertForm::Copy && id == DialectId::Postgresql && !handled) {
+        table.copyHead = "COPY " + table.quotedName + (table.quotedColumns.empty() ? "" : " " + columnList) +
+                         " FROM stdin;";
+        return;
+    }
     const bool merge = handled && (id == DialectId::Sqlserver || id == DialectId::Oracle);
     const std::string& name = table.quotedName;
     if (merge) {
@@ -626,6 +668,10 @@ void StatementWriter::addRow(const std::vector<std::string>& values, const std::
     if (nulls && nulls->size() != values.size())
         throw std::logic_error("a row's NULL marks do not match its values");
     checkValues(values, nulls);
+    if (!m_current->copyHead.empty()) {
+        copyRow(values, nulls);
+        return;
+    }
     const bool eachRowInserts = m_current->eachRowInserts;
     const std::string& separator = m_current->rowSeparator;
     const size_t mark = m_pending.size();
@@ -653,8 +699,40 @@ void StatementWriter::addRow(const std::vector<std::string>& values, const std::
         commit();
 }
 
+void StatementWriter::copyRow(const std::vector<std::string>& values, const std::vector<bool>* nulls)
+{
+    if (!m_copyOpen) {
+        writeLine(m_current->copyHead);
+        m_copyOpen = true;
+    }
+    m_line.clear();
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (k > 0)
+            m_line += '\t';
+        if (nulls && (*nulls)[k])
+            m_line += "\\N";
+        else if (kindOf(k) == ColumnType::Kind::Text)
+            appendCopyText(m_line, values[k]);
+        else
+            m_line += values[k]; // a typed value's canonical text holds no tab, break or backslash
+    }
+    appendLine(m_line);
+    ++m_rowOfTable;
+    if (m_options.commitEvery > 0 && ++m_rowsSinceCommit >= m_options.commitEvery)
+        commit();
+}
+
+void StatementWriter::endCopy()
+{
+    if (!m_copyOpen)
+        return;
+    appendLine("\\.");
+    m_copyOpen = false;
+}
+
 void StatementWriter::flushInsert()
 {
+    endCopy();
     if (m_pendingRows == 0)
         return;
     if (m_current->eachRowInserts) {

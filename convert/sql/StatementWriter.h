@@ -29,6 +29,11 @@ enum class CreateForm { Plain, IfNotExists, DropAndCreate };
 // there, or update that row with this one's values.
 enum class OnConflict { Error, Ignore, Update };
 
+// How rows are written: INSERT lines (Values), or for PostgreSQL a COPY ... FROM stdin with one
+// data line per row, which psql loads many times faster. COPY cannot handle conflicts: a table
+// with a key and an on-conflict rule keeps its INSERT lines, as other dialects do.
+enum class InsertForm { Values, Copy };
+
 struct StatementOptions {
     DialectId dialect = DialectId::Custom;
     std::string delimiter = "'"; // the custom dialect's text around names
@@ -52,6 +57,7 @@ struct StatementOptions {
     std::vector<std::string> primaryKey;
     std::vector<std::string> notNull;
     OnConflict onConflict = OnConflict::Error; // with a primary key
+    InsertForm insertForm = InsertForm::Values;
 
     static constexpr int64_t kDefaultMaxStatementBytes = 1 << 20;
 };
@@ -59,6 +65,10 @@ struct StatementOptions {
 // "error", "ignore", "update", as the command line spells them.
 [[nodiscard]] std::string_view onConflictName(OnConflict choice);
 [[nodiscard]] std::optional<OnConflict> onConflictFromName(std::string_view name);
+
+// "insert", "copy", as the command line spells them.
+[[nodiscard]] std::string_view insertFormName(InsertForm form);
+[[nodiscard]] std::optional<InsertForm> insertFormFromName(std::string_view name);
 
 // "plain", "if-not-exists", "drop-and-create", as the command line and the settings spell them.
 [[nodiscard]] std::string_view createFormName(CreateForm form);
@@ -174,6 +184,7 @@ private:
         std::string insertTail;
         bool eachRowInserts = false; // Oracle's INSERT ALL: each row names the table
         bool rowsAsSelects = false;  // Oracle's MERGE: each row SELECT v "c",... FROM DUAL
+        std::string copyHead;        // "COPY t (c1,c2) FROM stdin;": rows as COPY data lines
     };
 
     // Room a statement keeps for what ends it: " SELECT 1 FROM DUAL" and ";".
@@ -208,6 +219,10 @@ private:
     [[nodiscard]] ColumnType::Kind kindOf(size_t column) const;
     void appendRow(std::string& out, const std::vector<std::string>& values,
                    const std::vector<bool>* nulls) const;
+    // Writes the row as a COPY data line, after the COPY line when it is the first.
+    void copyRow(const std::vector<std::string>& values, const std::vector<bool>* nulls);
+    // Ends the COPY data an open COPY reads.
+    void endCopy();
     void flushInsert();
 
     StatementOptions m_options;
@@ -228,7 +243,8 @@ private:
     size_t m_rowLimit = 1; // rows in one INSERT of the current table
     std::string m_pending; // the INSERT being filled
     size_t m_pendingRows = 0;
-    std::string m_line;               // Oracle's INSERT ALL being put together, reused
+    bool m_copyOpen = false;          // the lines written last are COPY data
+    std::string m_line;               // Oracle's INSERT ALL or a COPY data line, reused
     std::vector<std::string> m_notes; // see takeNotes
     uint64_t m_linesWritten = 0;
 };
@@ -248,6 +264,7 @@ struct StatementWriter::Checkpoint {
     size_t rowLimit = 1;
     std::string pending;
     size_t pendingRows = 0;
+    bool copyOpen = false;
     size_t notes = 0; // notes taken so far are not taken back
     uint64_t linesWritten = 0;
 };

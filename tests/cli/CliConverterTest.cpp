@@ -135,6 +135,12 @@ TEST(CliParseTest, StatementOptions)
         {{"--primary-key", "id,,name", "a.xlsx"}, "--primary-key: an empty column name"},
         {{"--schema", "a\nb", "a.xlsx"}, "--schema: the schema name is empty or holds a control character"},
         {{"--dialect", "sqlserver", "--schema", "$(X)", "a.xlsx"}, "--schema: the name holds \"$(\""},
+        {{"--insert-form", "copy", "a.xlsx"}, "--insert-form copy goes with --dialect postgresql"},
+        {{"--dialect", "postgresql", "--insert-form", "copy", "--primary-key", "id", "--on-conflict",
+          "ignore", "a.xlsx"},
+         "--insert-form copy cannot go with --on-conflict"},
+        {{"--dialect", "postgresql", "--insert-form", "copy", "--no-semicolon", "a.xlsx"},
+         "--insert-form copy needs the \";\""},
     };
     for (const auto& [args, message] : refused) {
         std::string errText;

@@ -20,15 +20,6 @@ std::string clientOf(Engine engine)
     return engine == Engine::Sqlite ? "sqlite3" : engine == Engine::Postgresql ? "psql" : "mariadb";
 }
 
-// A text in single quotes for the shell.
-std::string shellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // The texts a client reading lines could act on, as cells. (No NUL: a workbook's _x0000_ is read
 // as U+FFFD.)
 std::vector<std::string> hostileTexts()
@@ -117,9 +108,7 @@ TEST_P(ClientRoundTripTest, TextsAndNamesComeBackThroughTheClient)
     }
     case Engine::Postgresql:
         postgres = std::make_unique<PostgresDatabase>(connection, schema);
-        command = "PGOPTIONS=" + shellQuoted("-c search_path=" + schema + " -c client_min_messages=warning") +
-                  " psql -X -q -v ON_ERROR_STOP=1 -d " + shellQuoted(connection) + " -f " +
-                  shellQuoted(script);
+        command = psqlCommand(connection, schema, script);
         break;
     case Engine::Mariadb: {
         mariadb = std::make_unique<MariadbDatabase>(connection, schema);
@@ -165,6 +154,19 @@ INSTANTIATE_TEST_SUITE_P(Clients, ClientRoundTripTest,
                                           testing::ValuesIn(kShapes)),
                          [](const testing::TestParamInfo<std::tuple<Engine, Shape>>& info) {
                              return clientOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+// PostgreSQL's COPY ... FROM stdin, whose data lines psql passes on to the server as they are.
+const Shape kCopyShapes[] = {
+    {"copy", {"--insert-form", "copy"}},
+    {"copy_lf_committed_every_two_rows", {"--insert-form", "copy", "--eol", "lf", "--commit-every", "2"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Copy, ClientRoundTripTest,
+                         testing::Combine(testing::Values(Engine::Postgresql),
+                                          testing::ValuesIn(kCopyShapes)),
+                         [](const testing::TestParamInfo<std::tuple<Engine, Shape>>& info) {
+                             return std::get<1>(info.param).name;
                          });
 
 } // namespace

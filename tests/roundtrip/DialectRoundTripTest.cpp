@@ -421,6 +421,50 @@ TEST_P(TypedRoundTripTest, EveryValueComesBackAsTheCellHoldsIt)
     }
 }
 
+// PostgreSQL's COPY data lines, loaded by psql, give the same typed table as INSERT lines.
+TEST(CopyRoundTripTest, TypedValuesComeBackAsFromInsertLines)
+{
+    const char* connection = std::getenv(kPostgresVariable);
+    if (!connection || !*connection)
+        GTEST_SKIP() << noServer(Engine::Postgresql);
+    const std::vector<TypedColumn> columns = typedColumns();
+    std::string rows;
+    for (size_t r = 0; r <= columns.front().cells.size(); ++r) {
+        rows += "<row r=\"" + std::to_string(r + 1) + "\">";
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const std::string cell = r == 0 ? text(columns[c].header).xml : columns[c].cells[r - 1].xml;
+            if (!cell.empty())
+                rows += "<c r=\"" + columnLetters(c + 1) + std::to_string(r + 1) + "\"" + cell;
+        }
+        rows += "</row>";
+    }
+    const WorkDir dir;
+    const std::string path = (dir.path() / "typed.xlsx").string();
+    writeXlsx(path, {{"Typed", worksheetXml(rows)}}, {kTypedStyles, false});
+    const std::vector<std::string> options = {"--dialect", "postgresql", "--scope", "active", "--header",
+                                              "--types",   "infer",      "--null",  "N/A"};
+
+    PostgresDatabase inserted(connection, schemaName("copy_insert"));
+    PostgresDatabase copied(connection, schemaName("copy_copy"));
+    std::vector<std::string> copy = options;
+    copy.insert(copy.end(), {"--insert-form", "copy"});
+    const std::string script = (dir.path() / "copy.sql").string();
+    std::ofstream(script, std::ios::binary) << convert({path}, copy);
+    const std::string log = (dir.path() / "psql.log").string();
+    const int status = std::system(
+        (psqlCommand(connection, schemaName("copy_copy"), script) + " > " + shellQuoted(log) + " 2>&1")
+            .c_str());
+    std::ifstream logged(log);
+    ASSERT_EQ(status, 0) << std::string(std::istreambuf_iterator<char>(logged), {});
+    try {
+        inserted.execute(convert({path}, options));
+        expectSameTables(inserted.tables(kNull), copied.tables(kNull));
+        ASSERT_EQ(copied.tables(kNull).begin()->second.rows.size(), columns.front().cells.size());
+    } catch (const DatabaseError& error) {
+        FAIL() << error.what();
+    }
+}
+
 // A table made from whole prices shown with cents, then loaded again with a later month's
 // workbook of the same shape (--create if-not-exists): its cents and a larger price fit, and
 // times kept to the millisecond come back as stored, also where the format shows whole seconds.

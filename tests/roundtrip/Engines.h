@@ -46,4 +46,22 @@ inline std::string schemaName(const std::string& test)
     return "sw_" + test + "_" + std::to_string(getpid());
 }
 
+// A text in single quotes for the shell.
+inline std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The command that loads the script at `script` through psql into `schema` of the database
+// `connection` names, stopping at the first error.
+inline std::string psqlCommand(const std::string& connection, const std::string& schema,
+                               const std::string& script)
+{
+    return "PGOPTIONS=" + shellQuoted("-c search_path=" + schema + " -c client_min_messages=warning") +
+           " psql -X -q -v ON_ERROR_STOP=1 -d " + shellQuoted(connection) + " -f " + shellQuoted(script);
+}
+
 } // namespace sw::roundtrip

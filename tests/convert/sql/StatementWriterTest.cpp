@@ -341,6 +341,41 @@ TEST(StatementWriterTest, AFailedWorkbookIsTakenBackOrRolledBack)
                                           "INSERT INTO \"Bad\" VALUES ('kept');", "COMMIT;"));
 }
 
+TEST(StatementWriterTest, CopyWritesADataLinePerRowAndEndsItBeforeAnythingElse)
+{
+    StatementOptions options = dialect(DialectId::Postgresql);
+    options.insertForm = InsertForm::Copy;
+    options.commitEvery = 3;
+    StreamLikeResults results; // a failed workbook is rolled back, not taken back
+    StatementWriter writer(options, results);
+    writer.beginTable({"T", numberedColumns(2), {"S", 1, 1}, {}, {}});
+    const std::vector<bool> nullSecond = {false, true};
+    writer.addRow({"tab\there", "line\r\nbreak"});
+    writer.addRow({"\\.", ""}, &nullSecond); // a backslash-dot field cannot end the data
+    writer.addRow({"C:\\temp\\", "\\N"});    // nor a text reading \N become NULL
+    // A NUL is refused with its cell named, and the COPY still ends before the ROLLBACK.
+    const StatementWriter::Checkpoint saved = writer.checkpoint();
+    EXPECT_THROW(writer.addRow({std::string("a\0b", 3), "x"}), StatementError);
+    writer.beginTable({"U", numberedColumns(1), {"S", 1, 1}, {}, {}});
+    writer.addRow({"u"});
+    EXPECT_TRUE(writer.abandon(saved));
+    writer.finish();
+    const std::vector<std::string> lines(results.lines.begin() + 2, results.lines.end()); // after the setup
+    EXPECT_THAT(lines, ElementsAre("BEGIN;", "CREATE TABLE \"T\" (\"fld1\" text,\"fld2\" text);",
+                                   "COPY \"T\" (\"fld1\",\"fld2\") FROM stdin;",
+                                   "tab\\there\tline\\r\\nbreak", "\\\\.\t\\N", "C:\\\\temp\\\\\t\\\\N",
+                                   "\\.", "COMMIT;", "BEGIN;", "CREATE TABLE \"U\" (\"fld1\" text);",
+                                   "COPY \"U\" (\"fld1\") FROM stdin;", "u", "\\.", "ROLLBACK;"));
+
+    // Where the key decides what a conflicting row does, the table keeps its INSERT lines.
+    options.commitEvery = 0;
+    options.primaryKey = {"fld1"};
+    options.onConflict = OnConflict::Ignore;
+    EXPECT_THAT(write(options, {{"K", 1, {{"k"}}}}),
+                ElementsAre("CREATE TABLE \"K\" (\"fld1\" text NOT NULL,PRIMARY KEY (\"fld1\"));",
+                            "INSERT INTO \"K\" VALUES ('k') ON CONFLICT (\"fld1\") DO NOTHING;"));
+}
+
 TEST(StatementWriterTest, OracleLinesStayWithinWhatSqlPlusReads)
 {
     StatementOptions options = dialect(DialectId::Oracle);
