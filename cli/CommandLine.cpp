@@ -186,6 +186,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
     if (count("--create") > 0 && statements.mode == convert::CommandMode::InsertOnly)
         return usageError("--create goes with --mode create: --mode insert writes no CREATE TABLE");
+    if (!conversion.sheets.empty() && conversion.scope != convert::Scope::EntireWorkbook)
+        return usageError("--sheet goes with --scope entire: the other scopes name their sheet themselves");
     if ((conversion.scope == convert::Scope::Block) != options.block.has_value())
         return usageError("--block and --scope block go together");
     if (statements.dialect != sql::DialectId::Custom && sql::trimBlanks(conversion.tableName).empty())

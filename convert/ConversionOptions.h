@@ -63,6 +63,9 @@ struct ConversionOptions {
     // The table name of each area; empty: "{table}_{sheet}" in the entire-workbook scope and
     // "{table}" in the others (see TableNameTemplate.h).
     std::string tableNameTemplate;
+    // The entire-workbook scope's worksheets, by name (as a spreadsheet compares names) or by
+    // place ("1" for the first); empty: every worksheet, in tab order.
+    std::vector<std::string> sheets;
     // An area with more cells is refused before its first line: two cells at A1 and XFD1048576
     // describe 17 billion values, hours of output that no one wants.
     int64_t maxCells = kDefaultMaxCells;

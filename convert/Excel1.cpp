@@ -4,10 +4,12 @@
 #include "convert/Cores.h"
 #include "convert/LinesAhead.h"
 #include "convert/TableNameTemplate.h"
+#include "convert/excel/ServerError.h"
 #include "convert/excel/Worksheet.h"
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <exception>
 #include <optional>
 #include <set>
@@ -682,6 +684,38 @@ excel::Range fromA1ToUsedEnd(excel::Worksheet& sheet)
     return excel::Range(sheet, 1, 1, used.lastRow(), used.lastColumn());
 }
 
+// The worksheets `picks` name or number, in the order given and each once; every worksheet, in
+// tab order, when there are no picks. Throws ServerError for a pick that names no worksheet.
+std::vector<excel::Worksheet*> pickedSheets(excel::Workbook& workbook, const std::vector<std::string>& picks)
+{
+    std::vector<excel::Worksheet*> all = workbook.Worksheets();
+    if (picks.empty())
+        return all;
+    std::vector<excel::Worksheet*> picked;
+    for (const std::string& pick : picks) {
+        excel::Worksheet* sheet = nullptr;
+        try {
+            sheet = &workbook.worksheetNamed(pick);
+        } catch (const excel::ServerError&) {
+            size_t place = 0;
+            const auto [end, error] = std::from_chars(pick.data(), pick.data() + pick.size(), place);
+            if (error == std::errc() && end == pick.data() + pick.size() && place >= 1 && place <= all.size())
+                sheet = all[place - 1];
+        }
+        if (sheet == nullptr) {
+            std::string names;
+            for (const excel::Worksheet* each : all)
+                names += (names.empty() ? "\"" : ", \"") + each->name() + "\"";
+            throw excel::ServerError("it has no worksheet named \"" + pick +
+                                     "\", nor one at that place; its " + std::to_string(all.size()) +
+                                     " worksheets are " + names + ".");
+        }
+        if (std::find(picked.begin(), picked.end(), sheet) == picked.end())
+            picked.push_back(sheet);
+    }
+    return picked;
+}
+
 constexpr std::string_view kSheetTableTemplate = "{table}_{sheet}";
 constexpr std::string_view kPlainTableTemplate = "{table}";
 
@@ -691,7 +725,7 @@ void ConvertEntireWorkbook(excel::Workbook& workbook, const ConversionOptions& o
 {
     if (target.clear == ClearResults::Yes)
         target.writer.clearResults();
-    for (excel::Worksheet* sheet : workbook.Worksheets()) {
+    for (excel::Worksheet* sheet : pickedSheets(workbook, options.sheets)) {
         const std::string tableName =
             tableNameOf(options, kSheetTableTemplate, workbook, *sheet, target.workbookNumber);
         if (walkWhileReading(*sheet, tableName, options, target.writer, target.progress))

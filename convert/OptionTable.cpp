@@ -124,6 +124,13 @@ std::vector<Option> makeTable()
                    }},
     });
     table.push_back({
+        .flags = "--sheet",
+        .help = "with --scope entire: only this worksheet, by its name or its place (1 for the first); "
+                "repeatable, converted in the order given",
+        .kind = OptionKind::Texts,
+        .access = textsField([](auto& o) -> auto& { return o.sheets; }),
+    });
+    table.push_back({
         .flags = "--read-order",
         .help = "rows: each row of cells is one INSERT, left to right; columns: each column is one, top to "
                 "bottom, with as many fields as the area has rows",

@@ -136,6 +136,7 @@ TEST(CliParseTest, StatementOptions)
         {{"--schema", "a\nb", "a.xlsx"}, "--schema: the schema name is empty or holds a control character"},
         {{"--dialect", "sqlserver", "--schema", "$(X)", "a.xlsx"}, "--schema: the name holds \"$(\""},
         {{"--insert-form", "copy", "a.xlsx"}, "--insert-form copy goes with --dialect postgresql"},
+        {{"-s", "active", "--sheet", "1", "a.xlsx"}, "--sheet goes with --scope entire"},
         {{"--dialect", "postgresql", "--insert-form", "copy", "--primary-key", "id", "--on-conflict",
           "ignore", "a.xlsx"},
          "--insert-form copy cannot go with --on-conflict"},

@@ -66,6 +66,33 @@ TEST(ConvertEntireWorkbookTest, WalksWorksheetsAndSkipsOnlyThoseWithoutContent)
                                            "INSERT INTO 'Table1_Sheet3' VALUES ('only A1');"));
 }
 
+TEST(ConvertEntireWorkbookTest, PickedSheetsByNameOrPlaceInTheOrderGiven)
+{
+    MemoryWorkbook book;
+    book.addWorksheet("Orders").setText(1, 1, "o");
+    book.addWorksheet("2").setText(1, 1, "named two");
+    book.addWorksheet("Notes").setText(1, 1, "n");
+    ConversionOptions o = options(kInsert);
+    // A name before a place, without regard to case; a sheet picked twice is walked once.
+    o.sheets = {"notes", "2", "1", "NOTES", "3"};
+    VectorResults results;
+    entire(book, o, results);
+    EXPECT_THAT(results.lines, ElementsAre("INSERT INTO 'Table1_Notes' VALUES ('n')",
+                                           "INSERT INTO 'Table1_2' VALUES ('named two')",
+                                           "INSERT INTO 'Table1_Orders' VALUES ('o')"));
+
+    o.sheets = {"Orders", "Totals"};
+    results.lines.clear();
+    try {
+        entire(book, o, results);
+        ADD_FAILURE() << "a sheet that is not there was walked";
+    } catch (const excel::ServerError& error) {
+        EXPECT_STREQ(error.what(), "it has no worksheet named \"Totals\", nor one at that place; its 3 "
+                                   "worksheets are \"Orders\", \"2\", \"Notes\".");
+    }
+    EXPECT_TRUE(results.lines.empty()) << "nothing is walked before every pick is found";
+}
+
 TEST(ConvertEntireWorkbookTest, EachSheetIsItsOwnTableAndChartSheetsAreLeftOut)
 {
     MemoryWorkbook book;
