@@ -6,7 +6,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <utility>
@@ -22,6 +26,30 @@ CLI::Validator wholeNumber(int64_t least, int64_t most = std::numeric_limits<int
             return convert::numberProblem(text, least, most).value_or(std::string());
         },
         "N");
+}
+
+// The paths a --files-from list holds: one per line (a CR before the LF dropped), or with
+// `nulSeparated` between NUL bytes; empty entries are left out. "-" reads standard input.
+// Throws std::runtime_error with the system's reason when the list cannot be read.
+std::vector<std::string> readPathList(const std::string& list, bool nulSeparated)
+{
+    std::ifstream file;
+    if (list != "-") {
+        file.open(list, std::ios::binary);
+        if (!file)
+            throw std::runtime_error(std::strerror(errno));
+    }
+    std::istream& in = list == "-" ? std::cin : file;
+    std::vector<std::string> paths;
+    for (std::string path; std::getline(in, path, nulSeparated ? '\0' : '\n');) {
+        if (!nulSeparated && path.ends_with('\r'))
+            path.pop_back();
+        if (!path.empty())
+            paths.push_back(std::move(path));
+    }
+    if (in.bad())
+        throw std::runtime_error(std::strerror(errno));
+    return paths;
 }
 
 } // namespace
@@ -47,6 +75,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     // the table's option named with it (or at the end when the table has none of that name).
     bool noTransaction = false;
     std::string output;
+    std::string filesFrom;
+    bool nulSeparated = false;
     std::vector<std::pair<std::string, std::function<void()>>> ownOptions = {
         {"--scope",
          [&] {
@@ -65,6 +95,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         {"--values",
          [&] {
              app.add_option("-o,--output", output, "output file (default: standard output)");
+             app.add_option("--files-from", filesFrom,
+                            "more workbooks, one path per line of this file (- for standard input)");
+             app.add_flag("-0,--null-separated", nulSeparated,
+                          "with --files-from: the paths are separated by NUL bytes, as find -print0 writes "
+                          "them");
              app.add_option(
                     "-j,--jobs", options.jobs,
                     "workbooks read at once (default: one per core); the output is the same in any case")
@@ -88,7 +123,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             added = app.add_flag(option.flags, option.help);
             break;
         case convert::OptionKind::Texts:
-            added = app.add_option(option.flags, lists[i], option.help);
+            // One text each time it is given, so that a workbook after it stays a workbook.
+            added = app.add_option(option.flags, lists[i], option.help)
+                        ->expected(1)
+                        ->allow_extra_args(false)
+                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
             break;
         default:
             texts[i] = convert::storedText(option, defaults);
@@ -108,7 +147,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         addOwnOptions(option.longFlag());
     }
     addOwnOptions({});
-    app.add_option("WORKBOOK", options.workbooks, "workbook files")->required();
+    app.add_option("WORKBOOK", options.workbooks, "workbook files; - reads one from standard input");
     app.set_version_flag("--version", std::string("sheetwright-cli ") + build::kVersion);
 
     ParseResult result;
@@ -149,6 +188,21 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
     if (!output.empty())
         options.output = output;
+    const auto standardInputs = std::ranges::count(options.workbooks, std::string("-"));
+    if (standardInputs > 1 || (standardInputs == 1 && filesFrom == "-"))
+        return usageError("standard input holds one workbook or the --files-from list, once");
+    if (nulSeparated && filesFrom.empty())
+        return usageError("--null-separated goes with --files-from");
+    if (!filesFrom.empty()) {
+        try {
+            for (std::string& path : readPathList(filesFrom, nulSeparated))
+                options.workbooks.push_back(std::move(path));
+        } catch (const std::exception& e) {
+            return usageError("--files-from " + filesFrom + ": cannot read it: " + e.what());
+        }
+    }
+    if (options.workbooks.empty())
+        return usageError("no workbook given: name them, or list them with --files-from");
 
     sql::StatementOptions& statements = conversion.statements;
     // A script for a database loads fastest as one transaction of multi-row INSERTs: piped into

@@ -1,5 +1,6 @@
 #include "cli/CliConverter.h"
 #include "cli/AtomicFile.h"
+#include "cli/StandardInput.h"
 
 #include "convert/excel/file/FileOpener.h"
 #include "tests/convert/excel/xlsx/TestPackage.h"
@@ -167,6 +168,60 @@ TEST(CliParseTest, StatementOptions)
 
     // The custom dialect keeps an empty table name, as the window does.
     EXPECT_TRUE(parse({"-t", "", "a.xlsx"}).options);
+}
+
+TEST(CliParseTest, WorkbooksFromAListAndStandardInput)
+{
+    const std::string list = testing::TempDir() + "/sw-cli-list";
+    std::ofstream(list, std::ios::binary) << "b.xlsx\r\n\nwith space.ods\n";
+    const ParseResult lines = parse({"a.xlsx", "--files-from", list.c_str()});
+    ASSERT_TRUE(lines.options);
+    EXPECT_EQ(lines.options->workbooks, (std::vector<std::string>{"a.xlsx", "b.xlsx", "with space.ods"}));
+    const std::string nul(1, '\0');
+    std::ofstream(list, std::ios::binary) << "line\nbreak.xlsx" + nul + nul + "c.csv" + nul;
+    const ParseResult nuls = parse({"--files-from", list.c_str(), "-0"});
+    ASSERT_TRUE(nuls.options);
+    EXPECT_EQ(nuls.options->workbooks, (std::vector<std::string>{"line\nbreak.xlsx", "c.csv"}));
+
+    const std::vector<std::pair<std::vector<const char*>, std::string>> refused = {
+        {{}, "no workbook given"},
+        {{"-", "a.xlsx", "-"}, "standard input holds one workbook or the --files-from list, once"},
+        {{"-", "--files-from", "-"}, "standard input holds one workbook or the --files-from list, once"},
+        {{"-0", "a.xlsx"}, "--null-separated goes with --files-from"},
+        {{"--files-from", "/nonexistent/list"},
+         "--files-from /nonexistent/list: cannot read it: No such file"},
+    };
+    for (const auto& [args, message] : refused) {
+        std::string errText;
+        const ParseResult bad = parse(args, &errText);
+        EXPECT_EQ(bad.exitStatus, kExitUsage) << message;
+        EXPECT_NE(errText.find(message), std::string::npos) << errText;
+    }
+}
+
+// A workbook on standard input is read as the same file by path would be, whatever its format.
+TEST(StandardInputTest, AWorkbookOnStandardInputGivesTheLinesOfItsFile)
+{
+    const std::string samples = std::string(SW_TEST_DATA) + "/../../samples/";
+    for (const std::string name : {"Customers.xlsx", "Customers.xls", "Customers.ods"}) {
+        std::ifstream file(samples + name, std::ios::binary);
+        StandardInputCopy copy(file);
+        CliOptions options;
+        options.workbooks = {"-"};
+        std::ostringstream fromInput;
+        std::ostringstream err;
+        EXPECT_EQ(convertWorkbooks(options, copy.openers(excel::file::standardOpener), fromInput, err, false),
+                  kExitOk)
+            << err.str();
+        options.workbooks = {samples + name};
+        std::ostringstream fromPath;
+        EXPECT_EQ(convertWorkbooks(options, excel::file::standardOpener, fromPath, err, false), kExitOk);
+        EXPECT_EQ(fromInput.str(), fromPath.str()) << name;
+        EXPECT_FALSE(fromInput.str().empty());
+    }
+    std::istringstream csv("a,b\r\n1,2\r\n");
+    const StandardInputCopy text(csv);
+    EXPECT_TRUE(text.path().ends_with("/stdin.csv")) << text.path();
 }
 
 class CliConvertTest : public testing::Test {
