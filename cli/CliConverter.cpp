@@ -1,15 +1,21 @@
 #include "cli/CliConverter.h"
 
 #include "cli/AtomicFile.h"
+#include "cli/RunRecord.h"
 
 #include "convert/Cores.h"
 #include "convert/ExceptionText.h"
+#include "convert/Pipeline.h"
 #include "convert/RunEngine.h"
 #include "convert/excel/ServerError.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
 
 namespace sw::cli {
 namespace {
@@ -115,7 +121,8 @@ std::string lineCount(uint64_t lines)
 }
 
 // What the run tells, on standard error: one line for each workbook that fails, with what
-// became of its lines, and the writer's notes of each one converted.
+// became of its lines, and the writer's notes of each one converted; and a record of each
+// workbook for --report.
 class CliReport final : public convert::RunReport {
 public:
     CliReport(const CliOptions& options, StreamResults& results, std::ostream& err, OpenAhead* ahead)
@@ -123,17 +130,25 @@ public:
     {
     }
 
-    bool startWorkbook(int32_t number, int32_t total, const std::string&) override
+    bool startWorkbook(int32_t number, int32_t total, const std::string& path) override
     {
         m_results.startWorkbook(static_cast<size_t>(number), static_cast<size_t>(total));
+        WorkbookRecord& record = m_records.emplace_back();
+        record.path = path;
+        record.output = m_options.output.value_or("-");
+        m_started = std::chrono::steady_clock::now();
         return true;
     }
     std::optional<excel::Range> blockFor(excel::Application&, excel::Workbook& workbook) override
     {
         return excel::blockAt(workbook, m_options.block.value());
     }
-    void converted(int32_t, const std::string& path, const std::vector<std::string>& notes) override
+    void converted(int32_t, const std::string& path, const std::vector<sql::TableSummary>& tables,
+                   const std::vector<std::string>& notes) override
     {
+        m_records.back().converted = true;
+        m_records.back().tables = tables;
+        m_records.back().seconds = secondsSinceStart();
         if (!notes.empty())
             m_results.finish(); // the progress line gives way
         for (const std::string& note : notes)
@@ -141,6 +156,10 @@ public:
     }
     void failed(const convert::WorkbookFailure& failure) override
     {
+        WorkbookRecord& record = m_records.back();
+        record.step = failure.step == convert::RunStep::Walk ? "convert" : "open";
+        record.reason = describeFailure(failure.fault);
+        record.seconds = secondsSinceStart();
         tell(failure.path, failure.fault);
         if (failure.linesLeft == convert::LinesLeft::RolledBack)
             m_err << "sheetwright-cli: " << failure.path << ": " << lineCount(failure.linesWritten)
@@ -158,8 +177,14 @@ public:
     void finishFailed(std::exception_ptr fault) override { tell("output", fault); }
 
     [[nodiscard]] int status() const { return m_status; }
+    [[nodiscard]] std::vector<WorkbookRecord> takeRecords() { return std::move(m_records); }
 
 private:
+    [[nodiscard]] double secondsSinceStart() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+    }
+
     void tell(const std::string& subject, const std::exception_ptr& fault)
     {
         m_results.finish();
@@ -172,13 +197,24 @@ private:
     std::ostream& m_err;
     OpenAhead* m_ahead;
     int m_status = kExitOk;
+    std::vector<WorkbookRecord> m_records;
+    std::chrono::steady_clock::time_point m_started;
 };
 
-// What a run did: its exit status, and how many workbooks it converted.
+// What a run did: its exit status, how many workbooks it converted, and the record of each.
 struct RunOutcome {
     int status = kExitOk;
     int32_t converted = 0;
+    std::vector<WorkbookRecord> records;
 };
+
+// A run that could not start.
+RunOutcome failedRun()
+{
+    RunOutcome outcome;
+    outcome.status = kExitFailure;
+    return outcome;
+}
 
 // Converts every workbook in argument order through the run engine; `ahead` is told when each
 // is done with.
@@ -188,11 +224,11 @@ RunOutcome convertInOrder(const CliOptions& options, excel::WorkbookOpener& open
     excel::EmbeddedServer server(opener, nullptr);
     StreamResults results(out, file, err, options.conversion.lineEnd, progress);
     CliReport report(options, results, err, ahead);
-    const convert::PathList paths(options.workbooks);
+    const convert::PathList paths(options.workbooks, options.firstPlace);
     const convert::RunOutcome outcome =
         convert::runConversion(paths, options.conversion, server, results, report);
     results.finish();
-    return {report.status(), outcome.converted};
+    return {report.status(), outcome.converted, report.takeRecords()};
 }
 
 RunOutcome convertAll(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
@@ -221,20 +257,108 @@ int convertWorkbooks(const CliOptions& options, const OpenerFactory& makeOpener,
     return convertAll(options, makeOpener, out, err, progress, file).status;
 }
 
-int runConversion(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
+std::vector<std::string> outputNames(const std::vector<std::string>& workbooks)
+{
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (const std::string& path : workbooks) {
+        std::string stem = path == "-" ? "stdin" : std::filesystem::path(path).stem().string();
+        if (stem.empty())
+            stem = "workbook";
+        std::string name = stem + ".sql";
+        for (int n = 2; !taken.insert(name).second; ++n)
+            name = stem + "-" + std::to_string(n) + ".sql";
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+namespace {
+
+// Each workbook into a file of its own in options.outputDir: the workbooks are independent, so
+// up to `jobs` are converted at once, each as a run of its own; their messages come in
+// argument order.
+RunOutcome runAll(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
+                  std::ostream& err, bool progress);
+
+RunOutcome convertToFolder(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& err)
+{
+    std::error_code failed;
+    std::filesystem::create_directories(*options.outputDir, failed);
+    if (failed) {
+        err << "sheetwright-cli: --output-dir " << *options.outputDir << ": " << failed.message() << "\n";
+        return failedRun();
+    }
+    const std::vector<std::string> names = outputNames(options.workbooks);
+    struct Converted {
+        RunOutcome outcome;
+        std::string messages;
+    };
+    const auto count = static_cast<int64_t>(options.workbooks.size());
+    const int jobs = static_cast<int>(options.jobs != 0 ? options.jobs : convert::defaultJobs());
+    convert::Pipeline<Converted> runs(
+        static_cast<size_t>(jobs),
+        [&](convert::Pipeline<Converted>::Feed& feed) {
+            while (std::optional<convert::Pipeline<Converted>::Slot> slot = feed.claim()) {
+                const auto index = static_cast<size_t>(slot->index());
+                CliOptions one = options;
+                one.workbooks = {options.workbooks[index]};
+                one.output = (std::filesystem::path(*options.outputDir) / names[index]).string();
+                one.outputDir.reset();
+                one.jobs = 1;
+                one.firstPlace = static_cast<int32_t>(index) + 1;
+                std::ostringstream unused;
+                std::ostringstream messages;
+                slot->item.outcome = runAll(one, makeOpener, unused, messages, false);
+                slot->item.messages = messages.str();
+                feed.deliver(std::move(*slot));
+            }
+        },
+        static_cast<int>(std::min<int64_t>(jobs, count)), count);
+    RunOutcome all;
+    while (std::optional<Converted> done = runs.next()) {
+        err << done->messages;
+        all.status = std::max(all.status, done->outcome.status);
+        all.converted += done->outcome.converted;
+        for (WorkbookRecord& record : done->outcome.records)
+            all.records.push_back(std::move(record));
+    }
+    return all;
+}
+
+RunOutcome runAll(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
                   std::ostream& err, bool progress)
 {
+    if (options.outputDir)
+        return convertToFolder(options, makeOpener, err);
     if (!options.output)
-        return convertAll(options, makeOpener, out, err, progress, nullptr).status;
+        return convertAll(options, makeOpener, out, err, progress, nullptr);
     try {
         AtomicFile file(*options.output);
-        const RunOutcome outcome = convertAll(options, makeOpener, file.stream(), err, progress, &file);
+        RunOutcome outcome = convertAll(options, makeOpener, file.stream(), err, progress, &file);
         // A file that no workbook went into stays as it was.
         if (outcome.converted > 0)
             file.commit();
-        return outcome.status;
+        return outcome;
     } catch (const std::exception& e) {
         err << "sheetwright-cli: " << e.what() << "\n";
+        return failedRun();
+    }
+}
+
+} // namespace
+
+int runConversion(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
+                  std::ostream& err, bool progress)
+{
+    const RunOutcome outcome = runAll(options, makeOpener, out, err, progress);
+    if (!options.report)
+        return outcome.status;
+    try {
+        writeReport(*options.report, outcome.records);
+        return outcome.status;
+    } catch (const std::exception& e) {
+        err << "sheetwright-cli: --report " << *options.report << ": " << e.what() << "\n";
         return kExitFailure;
     }
 }

@@ -33,9 +33,15 @@ class AtomicFile;
                                    std::ostream& out, std::ostream& err, bool progress,
                                    AtomicFile* file = nullptr);
 
+// The file names of --output-dir, in the workbooks' order: each workbook's name with ".sql" for
+// its extension ("-" is "stdin"), a name given already followed by -2, -3, ...:
+//   outputNames({"a/orders.xlsx", "b/orders.ods", "-"}) == {"orders.sql", "orders-2.sql", "stdin.sql"}
+[[nodiscard]] std::vector<std::string> outputNames(const std::vector<std::string>& workbooks);
+
 // The command line's run: the conversion to standard output (`out`), or with options.output to
 // that file, which is replaced once complete and only when a workbook went into it: a run in
-// which every workbook fails leaves it as it was.
+// which every workbook fails leaves it as it was. With options.outputDir each workbook goes to
+// a file of its own there (outputNames), made the same way.
 [[nodiscard]] int runConversion(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
                                 std::ostream& err, bool progress);
 

@@ -76,6 +76,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     bool noTransaction = false;
     std::string output;
     std::string filesFrom;
+    std::string outputDir;
+    std::string report;
     bool nulSeparated = false;
     std::vector<std::pair<std::string, std::function<void()>>> ownOptions = {
         {"--scope",
@@ -95,6 +97,12 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         {"--values",
          [&] {
              app.add_option("-o,--output", output, "output file (default: standard output)");
+             app.add_option("--output-dir", outputDir,
+                            "one file of lines per workbook in this folder, named after the workbook "
+                            "(orders.xlsx: orders.sql; a name used before gets -2, -3, ...)");
+             app.add_option("--report", report,
+                            "a JSON file with a record of each workbook: converted or why not, its "
+                            "tables with their columns, types and rows, its time");
              app.add_option("--files-from", filesFrom,
                             "more workbooks, one path per line of this file (- for standard input)");
              app.add_flag("-0,--null-separated", nulSeparated,
@@ -188,6 +196,12 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
     if (!output.empty())
         options.output = output;
+    if (!outputDir.empty())
+        options.outputDir = outputDir;
+    if (!report.empty())
+        options.report = report;
+    if (options.output && options.outputDir)
+        return usageError("--output and --output-dir: give one place for the lines");
     const auto standardInputs = std::ranges::count(options.workbooks, std::string("-"));
     if (standardInputs > 1 || (standardInputs == 1 && filesFrom == "-"))
         return usageError("standard input holds one workbook or the --files-from list, once");

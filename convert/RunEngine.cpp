@@ -92,15 +92,16 @@ RunOutcome runConversion(const WorkbookPaths& paths, const ConversionOptions& op
             // rolled back.
             const sql::StatementWriter::Checkpoint saved = writer.checkpoint();
             try {
-                const WalkTarget target{writer, number, ClearResults::No, &report};
+                const WalkTarget target{writer, paths.firstPlace() + number - 1, ClearResults::No, &report};
                 const bool walked = walkWorkbook(*application, *workbook, options, target, report);
                 application->Quit();
                 if (!saved.mark)
                     writer.commit();
                 results.checkWritten();
+                const std::vector<sql::TableSummary> tables = writer.takeTableSummaries();
                 if (walked) {
                     ++outcome.converted;
-                    report.converted(number, path, writer.takeNotes());
+                    report.converted(number, path, tables, writer.takeNotes());
                 } else {
                     ++outcome.declined;
                 }
@@ -110,6 +111,7 @@ RunOutcome runConversion(const WorkbookPaths& paths, const ConversionOptions& op
                 const std::exception_ptr fault = std::current_exception();
                 const uint64_t written = writer.linesSince(saved);
                 const LinesLeft left = abandonWorkbook(writer, saved, results, written);
+                (void)writer.takeTableSummaries(); // of rows that are gone or rolled back
                 ++outcome.failed;
                 report.failed({number, path, RunStep::Walk, fault, written, left});
             }

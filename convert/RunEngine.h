@@ -24,6 +24,9 @@ class WorkbookPaths {
 public:
     virtual ~WorkbookPaths() = default;
     [[nodiscard]] virtual int32_t count() const = 0;
+    // The place of workbook 1 among all the workbooks of a batch that is run in parts, for the
+    // table names' {n}.
+    [[nodiscard]] virtual int32_t firstPlace() const { return 1; }
     // The path of workbook `number`; may throw, which fails that workbook alone.
     [[nodiscard]] virtual std::string path(int32_t number) const = 0;
 };
@@ -31,8 +34,12 @@ public:
 // Paths held in a vector.
 class PathList final : public WorkbookPaths {
 public:
-    explicit PathList(const std::vector<std::string>& paths) : m_paths(paths) {}
+    explicit PathList(const std::vector<std::string>& paths, int32_t firstPlace = 1)
+        : m_paths(paths), m_firstPlace(firstPlace)
+    {
+    }
     [[nodiscard]] int32_t count() const override { return static_cast<int32_t>(m_paths.size()); }
+    [[nodiscard]] int32_t firstPlace() const override { return m_firstPlace; }
     [[nodiscard]] std::string path(int32_t number) const override
     {
         return m_paths.at(static_cast<size_t>(number - 1));
@@ -40,6 +47,7 @@ public:
 
 private:
     const std::vector<std::string>& m_paths;
+    int32_t m_firstPlace;
 };
 
 // The step of a workbook that failed.
@@ -96,11 +104,14 @@ public:
         (void)application, (void)workbook;
         return std::nullopt;
     }
-    // Workbook `number` was converted completely; `notes` are what the writer noted of its
-    // tables and columns (names changed, types chosen).
-    virtual void converted(int32_t number, const std::string& path, const std::vector<std::string>& notes)
+    // Workbook `number` was converted completely: `tables` are the tables it wrote to, with
+    // their rows, and `notes` what the writer noted of its tables and columns (names changed,
+    // types chosen).
+    virtual void converted(int32_t number, const std::string& path,
+                           const std::vector<sql::TableSummary>& tables,
+                           const std::vector<std::string>& notes)
     {
-        (void)number, (void)path, (void)notes;
+        (void)number, (void)path, (void)tables, (void)notes;
     }
     virtual void failed(const WorkbookFailure& failure) = 0;
     // The run is done with workbook `number`, converted or not, and has released it.

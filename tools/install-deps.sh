@@ -10,7 +10,7 @@ else
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev
     libzip-dev zlib1g-dev libisal-dev libexpat1-dev libgsf-1-dev libcli11-dev
-    libgtest-dev libgmock-dev libsqlite3-dev
+    libgtest-dev libgmock-dev libsqlite3-dev nlohmann-json3-dev
     # the clients the round trip loads scripts through (psql and mariadb come with their servers)
     sqlite3
     postgresql libpq-dev

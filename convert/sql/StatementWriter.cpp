@@ -153,7 +153,7 @@ StatementWriter::Checkpoint StatementWriter::checkpoint() const
         m_results.mark(),       m_tableNames,   m_tables,     std::move(current), m_source,
         m_rowOfTable,           m_sessionReady, m_schemaMade, m_transactionOpen,  m_rowsSinceCommit,
         m_createdInTransaction, m_rowLimit,     m_pending,    m_pendingRows,      m_copyOpen,
-        m_notes.size(),         m_linesWritten};
+        m_notes.size(),         m_summaries,    m_summary,    m_linesWritten};
 }
 
 void StatementWriter::takeBack(const Checkpoint& saved)
@@ -175,6 +175,8 @@ void StatementWriter::takeBack(const Checkpoint& saved)
     m_pending = saved.pending;
     m_pendingRows = saved.pendingRows;
     m_copyOpen = saved.copyOpen;
+    m_summaries = saved.summaries;
+    m_summary = saved.summary;
     m_notes.resize(std::min(m_notes.size(), saved.notes));
     m_linesWritten = saved.linesWritten;
 }
@@ -209,6 +211,12 @@ bool StatementWriter::abandon(const Checkpoint& saved)
     }
     m_createdInTransaction.clear();
     return true;
+}
+
+std::vector<TableSummary> StatementWriter::takeTableSummaries()
+{
+    m_summary = static_cast<size_t>(-1); // the current table's rows go uncounted until it begins again
+    return std::exchange(m_summaries, {});
 }
 
 std::vector<std::string> StatementWriter::takeNotes()
@@ -389,6 +397,7 @@ void StatementWriter::beginTable(const TableLayout& table)
         made.columnCount = table.columns.size();
         made.types = table.types;
         const std::vector<std::string> given = givenColumns(table);
+        made.columns = given;
         made.quotedColumns.resize(given.size());
         for (size_t k = 0; k < given.size(); ++k)
             m_dialect.appendName(made.quotedColumns[k], given[k]);
@@ -428,6 +437,16 @@ void StatementWriter::beginTable(const TableLayout& table)
     m_current = &known->second;
     m_source = table.source;
     m_rowOfTable = 0;
+    m_summary =
+        std::find_if(m_summaries.begin(), m_summaries.end(),
+                     [&](const TableSummary& s) { return s.name == name && s.sheet == m_source.sheet; }) -
+        m_summaries.begin();
+    if (m_summary == m_summaries.size()) {
+        TableSummary summary{name, m_source.sheet, m_current->columns, {}, 0};
+        for (size_t k = 0; k < m_current->columns.size(); ++k)
+            summary.types.push_back(declaredType(*m_current, k));
+        m_summaries.push_back(std::move(summary));
+    }
     const size_t dialectLimit =
         m_current->rowsAsSelects ? 0 : m_dialect.maxRowsPerInsert(table.columns.size());
     m_rowLimit = static_cast<size_t>(std::max<int64_t>(m_options.rowsPerInsert, 1));
@@ -668,6 +687,8 @@ void StatementWriter::addRow(const std::vector<std::string>& values, const std::
     if (nulls && nulls->size() != values.size())
         throw std::logic_error("a row's NULL marks do not match its values");
     checkValues(values, nulls);
+    if (m_summary < m_summaries.size())
+        ++m_summaries[m_summary].rows;
     if (!m_current->copyHead.empty()) {
         copyRow(values, nulls);
         return;

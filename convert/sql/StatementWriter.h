@@ -113,6 +113,15 @@ struct TableLayout {
 [[nodiscard]] std::optional<size_t> columnNamed(std::string_view name, const TableLayout& table,
                                                 const std::vector<std::string>& names);
 
+// What the lines of a workbook did to one table: its rows of one sheet.
+struct TableSummary {
+    std::string name;  // as the script names it, without quotes or schema
+    std::string sheet; // the sheet its rows came from
+    std::vector<std::string> columns;
+    std::vector<std::string> types; // as declared, e.g. "text", "BIGINT"
+    uint64_t rows = 0;
+};
+
 class StatementWriter {
 public:
     StatementWriter(const StatementOptions& options, convert::ResultsSink& results);
@@ -144,6 +153,9 @@ public:
     // asked for (trimmed, cut, kept apart, a line break made a blank) and each typed column:
     //   sheet "Data": column "Unit\r\nprice" → "Unit price" NUMERIC
     [[nodiscard]] std::vector<std::string> takeNotes();
+    // The tables written to since the last call, each with its sheet and the rows it was given,
+    // in the order they were first written to.
+    [[nodiscard]] std::vector<TableSummary> takeTableSummaries();
     // Adds a note of the walk's own on a table of sheet `sheet`.
     void note(std::string_view sheet, std::string_view text);
 
@@ -170,7 +182,8 @@ public:
 
 private:
     struct Table {
-        std::string quotedName; // with its schema
+        std::string quotedName;           // with its schema
+        std::vector<std::string> columns; // the names given, unquoted
         size_t columnCount = 0;
         std::vector<ColumnType> types; // none: all text
         std::vector<std::string> quotedColumns;
@@ -243,9 +256,11 @@ private:
     size_t m_rowLimit = 1; // rows in one INSERT of the current table
     std::string m_pending; // the INSERT being filled
     size_t m_pendingRows = 0;
-    bool m_copyOpen = false;          // the lines written last are COPY data
-    std::string m_line;               // Oracle's INSERT ALL or a COPY data line, reused
-    std::vector<std::string> m_notes; // see takeNotes
+    bool m_copyOpen = false;                    // the lines written last are COPY data
+    std::string m_line;                         // Oracle's INSERT ALL or a COPY data line, reused
+    std::vector<std::string> m_notes;           // see takeNotes
+    std::vector<TableSummary> m_summaries;      // see takeTableSummaries
+    size_t m_summary = static_cast<size_t>(-1); // the current table's, when m_summaries holds it
     uint64_t m_linesWritten = 0;
 };
 
@@ -265,7 +280,9 @@ struct StatementWriter::Checkpoint {
     std::string pending;
     size_t pendingRows = 0;
     bool copyOpen = false;
-    size_t notes = 0; // notes taken so far are not taken back
+    size_t notes = 0;
+    std::vector<TableSummary> summaries;
+    size_t summary = 0; // notes taken so far are not taken back
     uint64_t linesWritten = 0;
 };
 

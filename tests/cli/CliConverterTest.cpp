@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
 
@@ -222,6 +223,71 @@ TEST(StandardInputTest, AWorkbookOnStandardInputGivesTheLinesOfItsFile)
     std::istringstream csv("a,b\r\n1,2\r\n");
     const StandardInputCopy text(csv);
     EXPECT_TRUE(text.path().ends_with("/stdin.csv")) << text.path();
+}
+
+TEST(OutputFolderTest, FileNamesComeFromTheWorkbooksWithoutClashes)
+{
+    EXPECT_EQ(
+        outputNames({"a/orders.xlsx", "b/orders.ods", "orders-2.csv", "-", "b/orders.ods", "x/.hidden"}),
+        (std::vector<std::string>{"orders.sql", "orders-2.sql", "orders-2-2.sql", "stdin.sql", "orders-3.sql",
+                                  ".hidden.sql"}));
+}
+
+// Each workbook its own file, made as -o makes one; the report has a record of every workbook,
+// in argument order, whatever the jobs.
+TEST(OutputFolderTest, EachWorkbookGetsItsOwnFileAndTheReportARecord)
+{
+    const std::string samples = std::string(SW_TEST_DATA) + "/../../samples/";
+    const std::string folder = testing::TempDir() + "/sw-output-folder";
+    std::filesystem::remove_all(folder);
+    const std::string report = folder + "/report.json";
+    const std::vector<std::string> books = {samples + "Customers.xlsx", samples + "Customers.xls",
+                                            samples + "missing.xlsx", samples + "Several sheets.xlsx"};
+    std::vector<const char*> args = {
+        "--output-dir", folder.c_str(),      "--report", report.c_str(), "-j", "2",
+        "--table-name", "{file}_{sheet}_{n}"};
+    for (const std::string& book : books)
+        args.push_back(book.c_str());
+    const ParseResult parsed = parse(args);
+    ASSERT_TRUE(parsed.options);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runConversion(*parsed.options, excel::file::standardOpener, out, err, false), kExitFailure);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("missing.xlsx: the file does not exist."), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/missing.sql"));
+
+    // The second workbook is the second of the batch: {n} is 2 in its file.
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    CliOptions alone = *parsed.options;
+    alone.outputDir.reset();
+    alone.report.reset();
+    alone.workbooks = {books[1]};
+    alone.firstPlace = 2;
+    std::ostringstream aloneOut;
+    EXPECT_EQ(convertWorkbooks(alone, excel::file::standardOpener, aloneOut, err, false), kExitOk);
+    EXPECT_EQ(read(folder + "/Customers-2.sql"), aloneOut.str());
+    EXPECT_NE(aloneOut.str().find("'Customers_Customers_2'"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Customers.sql"));
+
+    const nlohmann::json records = nlohmann::json::parse(read(report)).at("workbooks");
+    ASSERT_EQ(records.size(), books.size());
+    std::vector<std::string> statuses;
+    for (const auto& record : records)
+        statuses.push_back(record.at("status"));
+    EXPECT_EQ(statuses, (std::vector<std::string>{"converted", "converted", "failed", "converted"}));
+    EXPECT_EQ(records[0].at("output"), folder + "/Customers.sql");
+    EXPECT_EQ(records[2].at("step"), "open");
+    EXPECT_EQ(records[2].at("reason"), "the file does not exist.");
+    const auto& table = records[0].at("tables").at(0);
+    EXPECT_EQ(table.at("name"), "Customers_Customers_1");
+    EXPECT_EQ(table.at("sheet"), "Customers");
+    EXPECT_EQ(table.at("rows"), 6); // the header row and five customers
+    EXPECT_EQ(table.at("columns").at(4), (nlohmann::json{{"name", "fld5"}, {"type", "text"}}));
+    EXPECT_EQ(records[3].at("sheets"), (nlohmann::json{"Products", "Starts at C3", "Hidden notes"}));
 }
 
 class CliConvertTest : public testing::Test {
