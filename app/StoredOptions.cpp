@@ -11,19 +11,14 @@ constexpr const char* kAbsent = "\x01";
 std::vector<std::string> readStoredOptions(const platform::SettingsStore& store,
                                            convert::ConversionOptions& options, convert::OptionTable table)
 {
-    std::vector<std::string> problems;
-    for (const convert::Option& option : table) {
-        if (option.key.empty())
-            continue;
-        const std::string text = store.read(option.key, kAbsent);
-        if (text == kAbsent)
-            continue;
-        const auto problem = convert::applyStoredText(option, text, options);
-        if (problem && !option.quietWhenUnusable)
-            problems.push_back("The setting \"" + option.key + "\" holds \"" + text + "\", " + *problem +
-                               ".");
-    }
-    return problems;
+    return convert::applyStoredSettings(
+        [&](const std::string& key) -> std::optional<std::string> {
+            std::string text = store.read(key, kAbsent);
+            if (text == kAbsent)
+                return std::nullopt;
+            return text;
+        },
+        options, table);
 }
 
 void writeStoredOptions(platform::SettingsStore& store, const convert::ConversionOptions& options,

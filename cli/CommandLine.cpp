@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "BuildConfig.h"
+#include "convert/Profile.h"
 #include "convert/sql/Dialect.h"
 #include "convert/sql/Names.h"
 
@@ -78,10 +79,14 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string filesFrom;
     std::string outputDir;
     std::string report;
+    std::string profile;
     bool nulSeparated = false;
     std::vector<std::pair<std::string, std::function<void()>>> ownOptions = {
         {"--scope",
          [&] {
+             app.add_option("--profile", profile,
+                            "start from the options a profile file holds (the window's File > Save Options "
+                            "As...); options given here take precedence");
              app.add_option(
                  "-b,--block", options.block,
                  "with --scope block: an A1-style range, optionally with a sheet: 'Sheet 2'!B2:D5; "
@@ -171,9 +176,24 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         return result;
     };
 
-    // Each option given takes its text; CLI11 checked the words and numbers already, the option's
-    // own check the rest.
+    // A profile first, then each option given takes its text; CLI11 checked the words and numbers
+    // already, the option's own check the rest.
     convert::ConversionOptions& conversion = options.conversion;
+    std::map<std::string, std::string> profiled;
+    if (!profile.empty()) {
+        std::ifstream file(profile, std::ios::binary);
+        if (!file)
+            return usageError("--profile " + profile + ": cannot read it: " + std::strerror(errno));
+        profiled = convert::profileSettings(std::string(std::istreambuf_iterator<char>(file), {}));
+        std::string problems;
+        for (const std::string& problem : convert::applyProfile(profiled, conversion))
+            problems += "\n  " + problem;
+        if (!problems.empty())
+            return usageError("--profile " + profile + ":" + problems);
+    }
+    const auto chosen = [&](std::string_view flag, const char* key) {
+        return count(flag) > 0 || profiled.contains(key);
+    };
     for (size_t i = 0; i < table.size(); ++i) {
         const convert::Option& option = table[i];
         if (!given[i] || given[i]->count() == 0)
@@ -223,9 +243,9 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     // its client, 50,000 rows take 0.4 to 1.1 s so, and 12 to 43 s one autocommitted row at a
     // time. The custom and ANSI dialects keep the window's one row per INSERT.
     if (statements.dialect != sql::DialectId::Custom && statements.dialect != sql::DialectId::Ansi) {
-        if (count("--rows-per-insert") == 0)
+        if (!chosen("--rows-per-insert", "Rows Per Insert"))
             statements.rowsPerInsert = convert::kBatchedRows;
-        if (count("--transaction") == 0 && !noTransaction)
+        if (!chosen("--transaction", "Transaction") && !noTransaction)
             statements.transaction = true;
     }
     if (statements.onConflict != sql::OnConflict::Error && statements.primaryKey.empty())

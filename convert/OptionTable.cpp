@@ -654,4 +654,23 @@ std::span<const Setting* const> windowSettings()
     return kAll;
 }
 
+std::vector<std::string>
+applyStoredSettings(const std::function<std::optional<std::string>(const std::string& key)>& stored,
+                    ConversionOptions& options, OptionTable table)
+{
+    std::vector<std::string> problems;
+    for (const Option& option : table) {
+        if (option.key.empty())
+            continue;
+        const std::optional<std::string> text = stored(option.key);
+        if (!text)
+            continue;
+        const auto problem = applyStoredText(option, *text, options);
+        if (problem && !option.quietWhenUnusable)
+            problems.push_back("The setting \"" + option.key + "\" holds \"" + *text + "\", " + *problem +
+                               ".");
+    }
+    return problems;
+}
+
 } // namespace sw::convert

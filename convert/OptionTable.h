@@ -109,6 +109,14 @@ inline constexpr int64_t kBatchedRows = 500;
 [[nodiscard]] std::optional<std::string> applyStoredText(const Option& option, const std::string& text,
                                                          ConversionOptions& options);
 
+// Sets every option of `table` that has a settings key and a stored text (`stored` gives it, or
+// nullopt for a key not stored). Returns one message for each stored text that means nothing
+// (that option keeps what it had):
+//   The setting "Dialect" holds "db2", which is not one of: custom, ansi, ... .
+[[nodiscard]] std::vector<std::string>
+applyStoredSettings(const std::function<std::optional<std::string>(const std::string& key)>& stored,
+                    ConversionOptions& options, OptionTable table = optionTable());
+
 // A setting the window keeps for a control of its own.
 struct Setting {
     const char* key;

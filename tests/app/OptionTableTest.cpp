@@ -4,6 +4,8 @@
 #include "app/SqlOutputDialog.h"
 #include "app/StoredOptions.h"
 #include "cli/CommandLine.h"
+#include "convert/Profile.h"
+#include "platform/qt/QtSettingsStore.h"
 
 #include "platform/fakes/FakeMessageBoxes.h"
 #include "platform/fakes/FakeSettingsStore.h"
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <limits>
@@ -244,6 +248,79 @@ TEST(OptionTableTest, OneMadeUpEntryAppearsOnTheCommandLineInTheSettingsAndInThe
     list->setCurrentText("text");
     EXPECT_EQ(store.values.at("Blank Cells"), "text");
     EXPECT_EQ(shown.control<QComboBox>("Dialect")->currentText(), "custom"); // the real options stay
+}
+
+// A profile is the window's settings written to a file of their own in the INI form of the
+// settings store: the command line reads back every option as the window would, also texts that
+// the form must quote or escape.
+TEST(ProfileTest, TheCommandLineReadsWhatTheWindowsStoreWrites)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("profile.ini");
+    platform::qt::QtSettingsStore store(ini);
+    const std::vector<std::pair<std::string, std::string>> written = {
+        {"Dialect", "postgresql"},
+        {"Rows Per Insert", "7"},
+        {"Transaction", "False"},
+        {"Null Texts", "N/A|, x;y=z| lead\\|\"q\""},
+        {"Table Name Template", "{table}_{sheet}"},
+        {"Line Ends", "lf"},
+        {"Type", "2"},
+        {"Option", "1"},
+        {"Read Option", "2"},
+        {"Include", "False"},
+        {"Table Name", "@orders, 2024 "},
+        {"Table Delimited", "\t"},
+    };
+    for (const auto& [key, value] : written)
+        store.write(key, value);
+
+    std::ifstream file(ini.toStdString(), std::ios::binary);
+    const std::map<std::string, std::string> read =
+        convert::profileSettings(std::string(std::istreambuf_iterator<char>(file), {}));
+    for (const auto& [key, value] : written)
+        EXPECT_EQ(read.count(key) ? read.at(key) : "(absent)", value) << key;
+
+    convert::ConversionOptions fromProfile;
+    EXPECT_THAT(convert::applyProfile(read, fromProfile), testing::IsEmpty());
+    convert::ConversionOptions fromStore;
+    EXPECT_THAT(readStoredOptions(store, fromStore), testing::IsEmpty());
+    for (const Option& option : convert::optionTable()) {
+        if (!option.key.empty()) {
+            EXPECT_EQ(convert::storedText(option, fromProfile), convert::storedText(option, fromStore))
+                << option.key;
+        }
+    }
+    // The window's own controls, which its store keeps beside the options.
+    EXPECT_EQ(fromProfile.scope, convert::Scope::ActiveSheet);
+    EXPECT_EQ(fromProfile.statements.mode, convert::CommandMode::InsertOnly);
+    EXPECT_EQ(fromProfile.readOrder, convert::ReadOrder::Columns);
+    EXPECT_FALSE(fromProfile.statements.semicolon);
+    EXPECT_EQ(fromProfile.tableName, "@orders, 2024 ");
+    EXPECT_EQ(fromProfile.statements.delimiter, "\t");
+
+    // On the command line: the profile's choices count as given, and flags still win.
+    const std::string path = ini.toStdString();
+    std::vector<const char*> args = {"sheetwright-cli", "--profile", path.c_str(),
+                                     "--dialect",       "sqlite",    "a.xlsx"};
+    std::ostringstream out;
+    std::ostringstream err;
+    const cli::ParseResult parsed =
+        cli::parseCommandLine(static_cast<int>(args.size()), args.data(), out, err);
+    ASSERT_TRUE(parsed.options) << err.str();
+    const sql::StatementOptions& statements = parsed.options->conversion.statements;
+    EXPECT_EQ(statements.dialect, sql::DialectId::Sqlite);
+    EXPECT_EQ(statements.rowsPerInsert, 7); // not the 500 a database's dialect has by default
+    EXPECT_FALSE(statements.transaction);   // nor its transaction
+    EXPECT_EQ(parsed.options->conversion.tableNameTemplate, "{table}_{sheet}");
+
+    store.write("Dialect", "db2");
+    store.write("Type", "4");
+    std::ostringstream badErr;
+    EXPECT_FALSE(cli::parseCommandLine(static_cast<int>(args.size()), args.data(), out, badErr).options);
+    EXPECT_THAT(badErr.str(), HasSubstr("The setting \"Dialect\" holds \"db2\", which is not one of"));
+    EXPECT_THAT(badErr.str(),
+                HasSubstr("The setting \"Type\" holds \"4\", which is not a number from 1 to 3."));
 }
 
 } // namespace
