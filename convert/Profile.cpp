@@ -1,6 +1,7 @@
 #include "convert/Profile.h"
 
 #include "convert/OptionTable.h"
+#include "convert/excel/common/Utf8.h"
 
 #include <charconv>
 
@@ -9,24 +10,15 @@ namespace {
 
 constexpr std::string_view kGroup = "Sheetwright";
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A key with its %XX escapes decoded.
 std::string decodedKey(std::string_view key)
 {
     std::string decoded;
     for (size_t i = 0; i < key.size(); ++i) {
-        if (key[i] == '%' && i + 2 < key.size() && hexValue(key[i + 1]) >= 0 && hexValue(key[i + 2]) >= 0) {
-            decoded += static_cast<char>(hexValue(key[i + 1]) * 16 + hexValue(key[i + 2]));
+        if (key[i] == '%' && i + 2 < key.size() && excel::common::hexDigit(key[i + 1]) >= 0 &&
+            excel::common::hexDigit(key[i + 2]) >= 0) {
+            decoded += static_cast<char>(excel::common::hexDigit(key[i + 1]) * 16 +
+                                         excel::common::hexDigit(key[i + 2]));
             i += 2;
         } else {
             decoded += key[i];
@@ -79,8 +71,8 @@ std::string decodedValue(std::string_view value)
         case 'x': {
             unsigned code = 0;
             size_t digits = 0;
-            while (i + 1 < value.size() && hexValue(value[i + 1]) >= 0 && digits < 4) {
-                code = code * 16 + static_cast<unsigned>(hexValue(value[++i]));
+            while (i + 1 < value.size() && excel::common::hexDigit(value[i + 1]) >= 0 && digits < 4) {
+                code = code * 16 + static_cast<unsigned>(excel::common::hexDigit(value[++i]));
                 ++digits;
             }
             // QSettings writes \xHHHH for a UTF-16 unit; those it writes are below U+0080.
