@@ -257,20 +257,65 @@ int convertWorkbooks(const CliOptions& options, const OpenerFactory& makeOpener,
     return convertAll(options, makeOpener, out, err, progress, file).status;
 }
 
-std::vector<std::string> outputNames(const std::vector<std::string>& workbooks)
+namespace {
+
+// "STEM.sql" for each stem, a name given already followed by -2, -3, ...
+std::vector<std::string> sqlFileNames(const std::vector<std::string>& stems)
 {
     std::vector<std::string> names;
     std::set<std::string> taken;
-    for (const std::string& path : workbooks) {
-        std::string stem = path == "-" ? "stdin" : std::filesystem::path(path).stem().string();
-        if (stem.empty())
-            stem = "workbook";
+    for (const std::string& stem : stems) {
         std::string name = stem + ".sql";
         for (int n = 2; !taken.insert(name).second; ++n)
             name = stem + "-" + std::to_string(n) + ".sql";
         names.push_back(std::move(name));
     }
     return names;
+}
+
+// A worksheet's name as a file name: what a path cannot hold (a slash, a control character, a
+// name of only dots) made "_".
+std::string sheetFileStem(const std::string& sheet)
+{
+    std::string stem = sheet;
+    for (char& c : stem) {
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    }
+    if (stem.find_first_not_of('.') == std::string::npos)
+        stem = "_" + stem;
+    return stem;
+}
+
+// The worksheets of the workbook at `path` that --split sheet gives a file each: those --sheet
+// picks, else every one. Empty when the workbook does not open (its run then reports why).
+std::vector<std::string> sheetsToSplit(const CliOptions& options, const std::string& path,
+                                       const OpenerFactory& makeOpener)
+{
+    if (!options.conversion.sheets.empty())
+        return options.conversion.sheets;
+    std::vector<std::string> names;
+    try {
+        const std::unique_ptr<excel::WorkbookOpener> opener = makeOpener();
+        const std::unique_ptr<excel::Workbook> book = opener->open(path);
+        for (const excel::Worksheet* sheet : book->Worksheets())
+            names.push_back(sheet->name());
+    } catch (...) {
+        names.clear();
+    }
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> outputNames(const std::vector<std::string>& workbooks)
+{
+    std::vector<std::string> stems;
+    for (const std::string& path : workbooks) {
+        std::string stem = path == "-" ? "stdin" : std::filesystem::path(path).stem().string();
+        stems.push_back(stem.empty() ? "workbook" : stem);
+    }
+    return sqlFileNames(stems);
 }
 
 namespace {
@@ -303,13 +348,39 @@ RunOutcome convertToFolder(const CliOptions& options, const OpenerFactory& makeO
                 const auto index = static_cast<size_t>(slot->index());
                 CliOptions one = options;
                 one.workbooks = {options.workbooks[index]};
-                one.output = (std::filesystem::path(*options.outputDir) / names[index]).string();
+                const std::filesystem::path file = std::filesystem::path(*options.outputDir) / names[index];
+                one.output = file.string();
                 one.outputDir.reset();
+                one.splitSheets = false;
                 one.jobs = 1;
                 one.firstPlace = static_cast<int32_t>(index) + 1;
                 std::ostringstream unused;
                 std::ostringstream messages;
-                slot->item.outcome = runAll(one, makeOpener, unused, messages, false);
+                const std::vector<std::string> sheets =
+                    options.splitSheets ? sheetsToSplit(options, one.workbooks[0], makeOpener)
+                                        : std::vector<std::string>{};
+                if (sheets.empty()) {
+                    slot->item.outcome = runAll(one, makeOpener, unused, messages, false);
+                } else {
+                    // A folder per workbook, named as its file would be, with a file per sheet.
+                    std::vector<std::string> stems;
+                    for (const std::string& sheet : sheets)
+                        stems.push_back(sheetFileStem(sheet));
+                    const std::vector<std::string> sheetFiles = sqlFileNames(stems);
+                    const std::filesystem::path folder = file.parent_path() / file.stem();
+                    std::error_code ignored; // a folder that cannot be made fails each file's run
+                    std::filesystem::create_directories(folder, ignored);
+                    for (size_t k = 0; k < sheets.size(); ++k) {
+                        one.conversion.sheets = {sheets[k]};
+                        one.output = (folder / sheetFiles[k]).string();
+                        RunOutcome part = runAll(one, makeOpener, unused, messages, false);
+                        RunOutcome& whole = slot->item.outcome;
+                        whole.status = std::max(whole.status, part.status);
+                        whole.converted += part.converted;
+                        for (WorkbookRecord& record : part.records)
+                            whole.records.push_back(std::move(record));
+                    }
+                }
                 slot->item.messages = messages.str();
                 feed.deliver(std::move(*slot));
             }

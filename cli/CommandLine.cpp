@@ -80,6 +80,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string outputDir;
     std::string report;
     std::string profile;
+    std::string split = "workbook";
     bool nulSeparated = false;
     std::vector<std::pair<std::string, std::function<void()>>> ownOptions = {
         {"--scope",
@@ -105,6 +106,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
              app.add_option("--output-dir", outputDir,
                             "one file of lines per workbook in this folder, named after the workbook "
                             "(orders.xlsx: orders.sql; a name used before gets -2, -3, ...)");
+             app.add_option("--split", split,
+                            "with --output-dir: a file per workbook, or per worksheet (sheet: a folder "
+                            "per workbook, named as its file would be, with a file per sheet)")
+                 ->check(CLI::IsMember({"workbook", "sheet"}))
+                 ->capture_default_str();
              app.add_option("--report", report,
                             "a JSON file with a record of each workbook: converted or why not, its "
                             "tables with their columns, types and rows, its time");
@@ -220,6 +226,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         options.outputDir = outputDir;
     if (!report.empty())
         options.report = report;
+    options.splitSheets = split == "sheet";
+    if (options.splitSheets && !options.outputDir)
+        return usageError("--split sheet goes with --output-dir");
+    if (options.splitSheets && conversion.scope != convert::Scope::EntireWorkbook)
+        return usageError("--split sheet goes with --scope entire");
     if (options.output && options.outputDir)
         return usageError("--output and --output-dir: give one place for the lines");
     const auto standardInputs = std::ranges::count(options.workbooks, std::string("-"));

@@ -18,6 +18,7 @@ struct CliOptions {
     std::optional<std::string> output; // none: standard output
     // A folder for one file of lines per workbook, instead of one output for all.
     std::optional<std::string> outputDir;
+    bool splitSheets = false;          // --split sheet: with outputDir, a file per worksheet
     std::optional<std::string> report; // --report: a JSON record of each workbook
     unsigned jobs = 0;                 // workbooks read at once; 0: one per core
     int32_t firstPlace = 1;            // the place of the first workbook in its batch, for {n}

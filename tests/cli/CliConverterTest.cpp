@@ -290,6 +290,41 @@ TEST(OutputFolderTest, EachWorkbookGetsItsOwnFileAndTheReportARecord)
     EXPECT_EQ(records[3].at("sheets"), (nlohmann::json{"Products", "Starts at C3", "Hidden notes"}));
 }
 
+// With --split sheet each worksheet gets a file of its own, in a folder named after its workbook,
+// holding the lines --sheet gives for that sheet alone.
+TEST(OutputFolderTest, SplitBySheetGivesEachWorksheetItsOwnFile)
+{
+    const std::string book = std::string(SW_TEST_DATA) + "/../../samples/Several sheets.xlsx";
+    const std::string folder = testing::TempDir() + "/sw-split-folder";
+    std::filesystem::remove_all(folder);
+    const ParseResult parsed = parse({"--output-dir", folder.c_str(), "--split", "sheet", book.c_str()});
+    ASSERT_TRUE(parsed.options);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runConversion(*parsed.options, excel::file::standardOpener, out, err, false), kExitOk)
+        << err.str();
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/Several sheets"))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Empty.sql", "Hidden notes.sql", "Products.sql",
+                                               "Starts at C3.sql"}));
+
+    CliOptions alone = *parsed.options;
+    alone.outputDir.reset();
+    alone.splitSheets = false;
+    alone.conversion.sheets = {"Starts at C3"};
+    std::ostringstream aloneOut;
+    EXPECT_EQ(convertWorkbooks(alone, excel::file::standardOpener, aloneOut, err, false), kExitOk);
+    std::ifstream split(folder + "/Several sheets/Starts at C3.sql", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(split), {}), aloneOut.str());
+    EXPECT_NE(aloneOut.str().find("Table1_Starts at C3"), std::string::npos);
+
+    std::string errText;
+    EXPECT_EQ(parse({"--split", "sheet", "a.xlsx"}, &errText).exitStatus, kExitUsage);
+    EXPECT_NE(errText.find("--split sheet goes with --output-dir"), std::string::npos);
+}
+
 class CliConvertTest : public testing::Test {
 protected:
     CliConvertTest()
