@@ -2,6 +2,7 @@
 
 #include "cli/AtomicFile.h"
 #include "cli/RunRecord.h"
+#include "cli/StandardInput.h"
 
 #include "convert/Cores.h"
 #include "convert/ExceptionText.h"
@@ -312,7 +313,7 @@ std::vector<std::string> outputNames(const std::vector<std::string>& workbooks)
 {
     std::vector<std::string> stems;
     for (const std::string& path : workbooks) {
-        std::string stem = path == "-" ? "stdin" : std::filesystem::path(path).stem().string();
+        std::string stem = path == kStandardInput ? "stdin" : std::filesystem::path(path).stem().string();
         stems.push_back(stem.empty() ? "workbook" : stem);
     }
     return sqlFileNames(stems);
@@ -320,12 +321,56 @@ std::vector<std::string> outputNames(const std::vector<std::string>& workbooks)
 
 namespace {
 
-// Each workbook into a file of its own in options.outputDir: the workbooks are independent, so
-// up to `jobs` are converted at once, each as a run of its own; their messages come in
-// argument order.
 RunOutcome runAll(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& out,
                   std::ostream& err, bool progress);
 
+// Adds what one run did to what the runs before it did.
+void addOutcome(RunOutcome& whole, RunOutcome part)
+{
+    whole.status = std::max(whole.status, part.status);
+    whole.converted += part.converted;
+    for (WorkbookRecord& record : part.records)
+        whole.records.push_back(std::move(record));
+}
+
+// Workbook `index` of the batch as a run of its own into `file`; with --split sheet into a
+// folder named as that file would be, with a file per worksheet. Messages go to `messages`.
+RunOutcome convertIntoFolder(const CliOptions& options, size_t index, const std::filesystem::path& file,
+                             const OpenerFactory& makeOpener, std::ostream& messages)
+{
+    CliOptions one = options;
+    one.workbooks = {options.workbooks[index]};
+    one.output = file.string();
+    one.outputDir.reset();
+    one.splitSheets = false;
+    one.jobs = 1;
+    one.firstPlace = static_cast<int32_t>(index) + 1;
+    std::ostringstream unused;
+    const std::vector<std::string> sheets = options.splitSheets
+                                                ? sheetsToSplit(options, one.workbooks[0], makeOpener)
+                                                : std::vector<std::string>{};
+    if (sheets.empty())
+        return runAll(one, makeOpener, unused, messages, false);
+
+    std::vector<std::string> stems;
+    for (const std::string& sheet : sheets)
+        stems.push_back(sheetFileStem(sheet));
+    const std::vector<std::string> sheetFiles = sqlFileNames(stems);
+    const std::filesystem::path folder = file.parent_path() / file.stem();
+    std::error_code ignored; // a folder that cannot be made fails each file's run
+    std::filesystem::create_directories(folder, ignored);
+    RunOutcome whole;
+    for (size_t k = 0; k < sheets.size(); ++k) {
+        one.conversion.sheets = {sheets[k]};
+        one.output = (folder / sheetFiles[k]).string();
+        addOutcome(whole, runAll(one, makeOpener, unused, messages, false));
+    }
+    return whole;
+}
+
+// Each workbook into a file of its own in options.outputDir: the workbooks are independent, so
+// up to `jobs` are converted at once, each as a run of its own; their messages come in
+// argument order.
 RunOutcome convertToFolder(const CliOptions& options, const OpenerFactory& makeOpener, std::ostream& err)
 {
     std::error_code failed;
@@ -346,41 +391,10 @@ RunOutcome convertToFolder(const CliOptions& options, const OpenerFactory& makeO
         [&](convert::Pipeline<Converted>::Feed& feed) {
             while (std::optional<convert::Pipeline<Converted>::Slot> slot = feed.claim()) {
                 const auto index = static_cast<size_t>(slot->index());
-                CliOptions one = options;
-                one.workbooks = {options.workbooks[index]};
-                const std::filesystem::path file = std::filesystem::path(*options.outputDir) / names[index];
-                one.output = file.string();
-                one.outputDir.reset();
-                one.splitSheets = false;
-                one.jobs = 1;
-                one.firstPlace = static_cast<int32_t>(index) + 1;
-                std::ostringstream unused;
                 std::ostringstream messages;
-                const std::vector<std::string> sheets =
-                    options.splitSheets ? sheetsToSplit(options, one.workbooks[0], makeOpener)
-                                        : std::vector<std::string>{};
-                if (sheets.empty()) {
-                    slot->item.outcome = runAll(one, makeOpener, unused, messages, false);
-                } else {
-                    // A folder per workbook, named as its file would be, with a file per sheet.
-                    std::vector<std::string> stems;
-                    for (const std::string& sheet : sheets)
-                        stems.push_back(sheetFileStem(sheet));
-                    const std::vector<std::string> sheetFiles = sqlFileNames(stems);
-                    const std::filesystem::path folder = file.parent_path() / file.stem();
-                    std::error_code ignored; // a folder that cannot be made fails each file's run
-                    std::filesystem::create_directories(folder, ignored);
-                    for (size_t k = 0; k < sheets.size(); ++k) {
-                        one.conversion.sheets = {sheets[k]};
-                        one.output = (folder / sheetFiles[k]).string();
-                        RunOutcome part = runAll(one, makeOpener, unused, messages, false);
-                        RunOutcome& whole = slot->item.outcome;
-                        whole.status = std::max(whole.status, part.status);
-                        whole.converted += part.converted;
-                        for (WorkbookRecord& record : part.records)
-                            whole.records.push_back(std::move(record));
-                    }
-                }
+                slot->item.outcome = convertIntoFolder(
+                    options, index, std::filesystem::path(*options.outputDir) / names[index], makeOpener,
+                    messages);
                 slot->item.messages = messages.str();
                 feed.deliver(std::move(*slot));
             }
@@ -389,10 +403,7 @@ RunOutcome convertToFolder(const CliOptions& options, const OpenerFactory& makeO
     RunOutcome all;
     while (std::optional<Converted> done = runs.next()) {
         err << done->messages;
-        all.status = std::max(all.status, done->outcome.status);
-        all.converted += done->outcome.converted;
-        for (WorkbookRecord& record : done->outcome.records)
-            all.records.push_back(std::move(record));
+        addOutcome(all, std::move(done->outcome));
     }
     return all;
 }

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/StandardInput.h"
+
 #include "BuildConfig.h"
 #include "convert/Profile.h"
 #include "convert/sql/Dialect.h"
@@ -233,7 +235,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         return usageError("--split sheet goes with --scope entire");
     if (options.output && options.outputDir)
         return usageError("--output and --output-dir: give one place for the lines");
-    const auto standardInputs = std::ranges::count(options.workbooks, std::string("-"));
+    const auto standardInputs = std::ranges::count(options.workbooks, std::string(kStandardInput));
     if (standardInputs > 1 || (standardInputs == 1 && filesFrom == "-"))
         return usageError("standard input holds one workbook or the --files-from list, once");
     if (nulSeparated && filesFrom.empty())

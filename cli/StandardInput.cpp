@@ -1,5 +1,7 @@
 #include "cli/StandardInput.h"
 
+#include "convert/excel/file/FileOpener.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -45,8 +47,7 @@ StandardInputCopy::StandardInputCopy(std::istream& in)
     std::array<char, 1 << 16> buffer{};
     in.read(buffer.data(), buffer.size());
     const std::string_view first(buffer.data(), static_cast<size_t>(in.gcount()));
-    const bool container = first.starts_with(std::string_view("PK\x03\x04", 4)) ||
-                           first.starts_with(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    const bool container = excel::file::sniffContainer(first) != excel::file::Container::Other;
     m_path = (m_folder / (container ? "stdin" : "stdin.csv")).string();
     std::ofstream out(m_path, std::ios::binary);
     out.write(first.data(), static_cast<std::streamsize>(first.size()));

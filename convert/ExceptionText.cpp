@@ -18,4 +18,13 @@ std::string describeCurrentException()
     }
 }
 
+std::string describeException(const std::exception_ptr& fault)
+{
+    try {
+        std::rethrow_exception(fault);
+    } catch (...) {
+        return describeCurrentException();
+    }
+}
+
 } // namespace sw::convert

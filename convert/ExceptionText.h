@@ -1,6 +1,7 @@
 // The text a user is shown for a failure: the message of the exception being handled.
 #pragma once
 
+#include <exception>
 #include <string>
 
 namespace sw::convert {
@@ -11,5 +12,8 @@ namespace sw::convert {
 //   try { throw std::runtime_error("File not found"); }
 //   catch (...) { describeCurrentException() == "File not found"; }
 [[nodiscard]] std::string describeCurrentException();
+
+// The same description of an exception kept for later.
+[[nodiscard]] std::string describeException(const std::exception_ptr& fault);
 
 } // namespace sw::convert

@@ -31,21 +31,15 @@ class PreviewReport final : public convert::RunReport {
 public:
     explicit PreviewReport(const FirstLines& lines) : m_lines(lines) {}
     bool rowDone() override { return !m_lines.more; }
-    void failed(const convert::WorkbookFailure& failure) override { describe(failure.fault); }
-    void finishFailed(std::exception_ptr fault) override { describe(fault); }
+    void failed(const convert::WorkbookFailure& failure) override
+    {
+        problem = convert::describeException(failure.fault);
+    }
+    void finishFailed(std::exception_ptr fault) override { problem = convert::describeException(fault); }
 
     std::string problem;
 
 private:
-    void describe(const std::exception_ptr& fault)
-    {
-        try {
-            std::rethrow_exception(fault);
-        } catch (...) {
-            problem = convert::describeCurrentException();
-        }
-    }
-
     const FirstLines& m_lines;
 };
 

@@ -689,10 +689,17 @@ void StatementWriter::addRow(const std::vector<std::string>& values, const std::
     checkValues(values, nulls);
     if (m_summary < m_summaries.size())
         ++m_summaries[m_summary].rows;
-    if (!m_current->copyHead.empty()) {
+    if (m_current->copyHead.empty())
+        insertRow(values, nulls);
+    else
         copyRow(values, nulls);
-        return;
-    }
+    ++m_rowOfTable;
+    if (m_options.commitEvery > 0 && ++m_rowsSinceCommit >= m_options.commitEvery)
+        commit();
+}
+
+void StatementWriter::insertRow(const std::vector<std::string>& values, const std::vector<bool>* nulls)
+{
     const bool eachRowInserts = m_current->eachRowInserts;
     const std::string& separator = m_current->rowSeparator;
     const size_t mark = m_pending.size();
@@ -702,7 +709,6 @@ void StatementWriter::addRow(const std::vector<std::string>& values, const std::
         m_pending += separator;
     appendRow(m_pending, values, nulls);
     ++m_pendingRows;
-    ++m_rowOfTable;
 
     // A statement that would pass the byte cap ends before this row, which starts the next one.
     const size_t limit = static_cast<size_t>(std::max<int64_t>(m_options.maxStatementBytes, 1));
@@ -716,8 +722,6 @@ void StatementWriter::addRow(const std::vector<std::string>& values, const std::
     }
     if (m_pendingRows >= m_rowLimit)
         flushInsert();
-    if (m_options.commitEvery > 0 && ++m_rowsSinceCommit >= m_options.commitEvery)
-        commit();
 }
 
 void StatementWriter::copyRow(const std::vector<std::string>& values, const std::vector<bool>* nulls)
@@ -738,9 +742,6 @@ void StatementWriter::copyRow(const std::vector<std::string>& values, const std:
             m_line += values[k]; // a typed value's canonical text holds no tab, break or backslash
     }
     appendLine(m_line);
-    ++m_rowOfTable;
-    if (m_options.commitEvery > 0 && ++m_rowsSinceCommit >= m_options.commitEvery)
-        commit();
 }
 
 void StatementWriter::endCopy()

@@ -232,6 +232,8 @@ private:
     [[nodiscard]] ColumnType::Kind kindOf(size_t column) const;
     void appendRow(std::string& out, const std::vector<std::string>& values,
                    const std::vector<bool>* nulls) const;
+    // Adds the row to the INSERT being filled, which is written once full.
+    void insertRow(const std::vector<std::string>& values, const std::vector<bool>* nulls);
     // Writes the row as a COPY data line, after the COPY line when it is the first.
     void copyRow(const std::vector<std::string>& values, const std::vector<bool>* nulls);
     // Ends the COPY data an open COPY reads.

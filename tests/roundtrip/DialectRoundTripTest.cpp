@@ -371,6 +371,22 @@ std::vector<TypedColumn> typedColumns()
 
 class TypedRoundTripTest : public testing::TestWithParam<Engine> {};
 
+// A workbook of one sheet "Typed": the columns' headers in row 1, their cells below.
+void writeTypedWorkbook(const std::string& path, const std::vector<TypedColumn>& columns)
+{
+    std::string rows;
+    for (size_t r = 0; r <= columns.front().cells.size(); ++r) {
+        rows += "<row r=\"" + std::to_string(r + 1) + "\">";
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const std::string cell = r == 0 ? text(columns[c].header).xml : columns[c].cells[r - 1].xml;
+            if (!cell.empty())
+                rows += "<c r=\"" + columnLetters(c + 1) + std::to_string(r + 1) + "\"" + cell;
+        }
+        rows += "</row>";
+    }
+    writeXlsx(path, {{"Typed", worksheetXml(rows)}}, {kTypedStyles, false});
+}
+
 TEST_P(TypedRoundTripTest, EveryValueComesBackAsTheCellHoldsIt)
 {
     const Engine engine = GetParam();
@@ -378,20 +394,9 @@ TEST_P(TypedRoundTripTest, EveryValueComesBackAsTheCellHoldsIt)
     if (!db)
         GTEST_SKIP() << noServer(engine);
     const std::vector<TypedColumn> columns = typedColumns();
-    std::string rows;
-    for (size_t r = 0; r <= columns.front().cells.size(); ++r) {
-        rows += "<row r=\"" + std::to_string(r + 1) + "\">";
-        for (size_t c = 0; c < columns.size(); ++c) {
-            const std::string ref = columnLetters(c + 1) + std::to_string(r + 1);
-            const std::string cell = r == 0 ? text(columns[c].header).xml : columns[c].cells[r - 1].xml;
-            if (!cell.empty())
-                rows += "<c r=\"" + ref + "\"" + cell;
-        }
-        rows += "</row>";
-    }
     const WorkDir dir;
     const std::string path = (dir.path() / "typed.xlsx").string();
-    writeXlsx(path, {{"Typed", worksheetXml(rows)}}, {kTypedStyles, false});
+    writeTypedWorkbook(path, columns);
 
     const std::string sql = convert({path}, {"--dialect", dialectOf(engine), "--scope", "active", "--header",
                                              "--types", "infer", "--null", "N/A", "--rows-per-insert", "2"});
@@ -428,19 +433,9 @@ TEST(CopyRoundTripTest, TypedValuesComeBackAsFromInsertLines)
     if (!connection || !*connection)
         GTEST_SKIP() << noServer(Engine::Postgresql);
     const std::vector<TypedColumn> columns = typedColumns();
-    std::string rows;
-    for (size_t r = 0; r <= columns.front().cells.size(); ++r) {
-        rows += "<row r=\"" + std::to_string(r + 1) + "\">";
-        for (size_t c = 0; c < columns.size(); ++c) {
-            const std::string cell = r == 0 ? text(columns[c].header).xml : columns[c].cells[r - 1].xml;
-            if (!cell.empty())
-                rows += "<c r=\"" + columnLetters(c + 1) + std::to_string(r + 1) + "\"" + cell;
-        }
-        rows += "</row>";
-    }
     const WorkDir dir;
     const std::string path = (dir.path() / "typed.xlsx").string();
-    writeXlsx(path, {{"Typed", worksheetXml(rows)}}, {kTypedStyles, false});
+    writeTypedWorkbook(path, columns);
     const std::vector<std::string> options = {"--dialect", "postgresql", "--scope", "active", "--header",
                                               "--types",   "infer",      "--null",  "N/A"};
 
